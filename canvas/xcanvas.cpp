@@ -1,0 +1,3 @@
+#include "xcanvas.h"
+
+void CanvasExecute(TForm* form, const std::string& command) {}

@@ -1,0 +1,2 @@
+// The host window.
+#pragma once

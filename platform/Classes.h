@@ -1,0 +1,111 @@
+// Components: owner and owned components, names, look-up by name, class tests.
+#pragma once
+
+#include "SysUtils.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+class TComponent {
+public:
+    explicit TComponent(TComponent* owner);
+    virtual ~TComponent();
+    TComponent(const TComponent&) = delete;
+    TComponent& operator=(const TComponent&) = delete;
+
+    virtual const char* ClassName() const { return "TComponent"; }
+
+    TComponent* Owner() const { return owner_; }
+    const std::string& Name() const { return name_; }
+    // Checks the identifier rule and uniqueness among the owner's components
+    // (without regard to case), then calls NameChanged.
+    void SetName(const std::string& name);
+
+    int ComponentCount() const { return static_cast<int>(components_.size()); }
+    TComponent* Components(int index) const { return components_.at(static_cast<size_t>(index)); }
+    // Owned component with this name, compared without regard to case; null when none.
+    TComponent* FindComponent(const std::string& name) const;
+
+    void InsertComponent(TComponent* component);
+    void RemoveComponent(TComponent* component);
+
+    int Tag = 0;
+
+    // Shared token that turns false when the component is destroyed (see TWeak).
+    std::shared_ptr<bool> AliveToken() const { return alive_; }
+
+protected:
+    // Called after the name changed; controls whose caption follows the name override it.
+    virtual void NameChanged(const std::string& oldName, const std::string& newName) {}
+    // Frees the owned components (last first); derived destructors may call it early.
+    void DestroyComponents();
+
+private:
+    TComponent* owner_ = nullptr;
+    std::string name_;
+    std::vector<TComponent*> components_;
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+};
+
+bool IsValidIdent(const std::string& name);
+
+// A list of 8-bit lines; controls that show lines (list boxes, memos) derive their
+// item lists from it and get told about every change through Changed().
+class TStrings {
+public:
+    virtual ~TStrings() = default;
+    int Count() const { return static_cast<int>(lines_.size()); }
+    const std::string& operator[](int index) const { return lines_.at(static_cast<size_t>(index)); }
+    const std::vector<std::string>& Lines() const { return lines_; }
+    int Add(const std::string& line) {
+        lines_.push_back(line);
+        Changed();
+        return Count() - 1;
+    }
+    void Clear() {
+        lines_.clear();
+        Changed();
+    }
+    void Assign(const std::vector<std::string>& lines) {
+        lines_ = lines;
+        Changed();
+    }
+
+protected:
+    virtual void Changed() {}
+
+private:
+    std::vector<std::string> lines_;
+};
+
+// Class test: the component as T, or EInvalidCast "Invalid class typecast".
+template <class T>
+T* CastTo(TComponent* c) {
+    if (c == nullptr) return nullptr;
+    T* t = dynamic_cast<T*>(c);
+    if (!t) throw EInvalidCast("Invalid class typecast");
+    return t;
+}
+
+// A reference that becomes null when the component is destroyed.
+template <class T>
+class TWeak {
+public:
+    TWeak() = default;
+    TWeak(T* p) { reset(p); }
+    void reset(T* p = nullptr) {
+        ptr_ = p;
+        token_ = p ? std::weak_ptr<bool>(p->AliveToken()) : std::weak_ptr<bool>();
+    }
+    T* get() const {
+        auto t = token_.lock();
+        return (t && *t) ? ptr_ : nullptr;
+    }
+    T* operator->() const { return get(); }
+    explicit operator bool() const { return get() != nullptr; }
+
+private:
+    T* ptr_ = nullptr;
+    std::weak_ptr<bool> token_;
+};

@@ -1,0 +1,3 @@
+#include "Compilator.h"
+
+std::string Unquote(const std::string& text) { return text; }

@@ -1,0 +1,168 @@
+#include "Classes.h"
+#include "SysUtils.h"
+#include "TestSupport.h"
+#include "TextFile.h"
+
+#include <gtest/gtest.h>
+
+TEST(StrToInt, AcceptsAndRejects) {
+    struct Case { const char* text; bool ok; int32_t value; };
+    const Case cases[] = {
+        {"0", true, 0},          {"42", true, 42},         {"  -17", true, -17},
+        {"+5", true, 5},         {"2147483647", true, 2147483647},
+        {"-2147483648", true, INT32_MIN},                   {"2147483648", false, 0},
+        {"-2147483649", false, 0},                          {"$FF", true, 255},
+        {"x10", true, 16},       {"X10", true, 16},        {"0x7fffffff", true, 0x7fffffff},
+        {"0XFFFFFFFF", true, -1}, {"$123456789", false, 0}, {"-$10", true, -16},
+        {"", false, 0},          {" ", false, 0},          {"12 ", false, 0},
+        {"1a", false, 0},        {"$", false, 0},          {"0x", false, 0},
+        {"--1", false, 0},       {"\t1", false, 0},        {"1.0", false, 0},
+        {"00012", true, 12},
+    };
+    for (const Case& c : cases) {
+        int32_t v = 0;
+        EXPECT_EQ(TryStrToInt(c.text, v), c.ok) << c.text;
+        if (c.ok) {
+            EXPECT_EQ(v, c.value) << c.text;
+        }
+    }
+}
+
+TEST(StrToInt, ErrorText) {
+    try {
+        StrToInt("abc");
+        FAIL();
+    } catch (const EConvertError& e) {
+        EXPECT_EQ(e.Message(), "'abc' is not a valid integer value");
+    }
+}
+
+TEST(StrToFloat, AcceptsAndRejects) {
+    struct Case { const char* text; bool ok; double value; };
+    const Case cases[] = {
+        {"1", true, 1},        {"1.5", true, 1.5},   {" -2.25 ", true, -2.25},
+        {".5", true, 0.5},     {"5.", true, 5},      {"1e3", true, 1000},
+        {"1.5E-2", true, 0.015}, {"", false, 0},     {".", false, 0},
+        {"1,5", false, 0},     {"1e", false, 0},     {"inf", false, 0},
+        {"nan", false, 0},     {"0x10", false, 0},   {"1e999", false, 0},
+    };
+    for (const Case& c : cases) {
+        double v = 0;
+        EXPECT_EQ(TryStrToFloat(c.text, v), c.ok) << c.text;
+        if (c.ok) {
+            EXPECT_DOUBLE_EQ(v, c.value) << c.text;
+        }
+    }
+    try {
+        StrToFloat("x");
+        FAIL();
+    } catch (const EConvertError& e) {
+        EXPECT_EQ(e.Message(), "'x' is not a valid floating point value");
+    }
+}
+
+TEST(Strings, OneBasedHelpers) {
+    EXPECT_EQ(Copy("abcdef", 2, 3), "bcd");
+    EXPECT_EQ(Copy("abcdef", 0, 2), "ab");
+    EXPECT_EQ(Copy("abcdef", 5, 100), "ef");
+    EXPECT_EQ(Copy("abcdef", 7, 1), "");
+    EXPECT_EQ(Copy("abcdef", 3, -1), "");
+    EXPECT_EQ(Pos("cd", "abcdef"), 3);
+    EXPECT_EQ(Pos("x", "abcdef"), 0);
+    EXPECT_EQ(Pos("", "abc"), 0);
+    EXPECT_EQ(PosEx("a", "abca", 2), 4);
+    EXPECT_EQ(LowerCase("AbC\xC8"), "abc\xC8");
+    EXPECT_EQ(UpperCase("aBc\xE8"), "ABC\xE8");
+    EXPECT_EQ(Trim(" \t x y \r"), "x y");
+}
+
+TEST(Files, PathParts) {
+    EXPECT_EQ(ExtractFilePath("C:\\a\\b.tvo"), "C:\\a\\");
+    EXPECT_EQ(ExtractFilePath("a/b/c.tvo"), "a/b/");
+    EXPECT_EQ(ExtractFilePath("c:x.tvo"), "c:");
+    EXPECT_EQ(ExtractFilePath("x.tvo"), "");
+    EXPECT_EQ(ExtractFileName("a\\b/c.tvo"), "c.tvo");
+    EXPECT_EQ(ExtractFileExt("a.b\\c"), "");
+    EXPECT_EQ(ExtractFileExt("a\\c.TVO"), ".TVO");
+}
+
+TEST(Files, WindowsLikeLookup) {
+    TempDir dir;
+    dir.write("Samples/Hello.tvo", "x");
+    EXPECT_TRUE(FileExists(dir.path() + "/Samples/Hello.tvo"));
+    EXPECT_TRUE(FileExists(dir.path() + "\\samples\\HELLO.TVO"));
+    EXPECT_FALSE(FileExists(dir.path() + "/samples/hello.tv"));
+    EXPECT_FALSE(FileExists(dir.path() + "/samples"));  // a folder is not a file
+    EXPECT_TRUE(DirectoryExists(dir.path() + "/SAMPLES"));
+    EXPECT_EQ(ResolvePath(dir.path() + "\\samples\\hello.tvo"), dir.path() + "/Samples/Hello.tvo");
+}
+
+TEST(TextFile, LineBreakRules) {
+    struct Case { std::string text; std::vector<std::string> lines; };
+    const Case cases[] = {
+        {"", {}},
+        {"a", {"a"}},
+        {"a\n", {"a"}},
+        {"a\r\nb\r\n", {"a", "b"}},
+        {"a\nb", {"a", "b"}},
+        {"a\rb\n", {"ab"}},
+        {"a\n\nb", {"a", "", "b"}},
+        {"a\nb\x1a" "c\nd", {"a", "b"}},
+        {"\r", {""}},
+        {std::string("a\0b\n", 4), {std::string("a\0b", 3)}},
+    };
+    TempDir dir;
+    for (const Case& c : cases) {
+        EXPECT_EQ(SplitTextLines(c.text), c.lines);
+        std::string path = dir.write("t.txt", c.text);
+        EXPECT_EQ(ReadTextLines(path), c.lines);
+    }
+}
+
+TEST(TextFile, Errors) {
+    TempDir dir;
+    try {
+        ReadTextLines(dir.path() + "/missing.txt");
+        FAIL();
+    } catch (const EInOutError& e) {
+        EXPECT_EQ(e.Message(), "File not found");
+    }
+    EXPECT_THROW(ReadTextLines(dir.path()), EInOutError);
+    std::string out = dir.path() + "/w.txt";
+    WriteTextLines(out, {"a", "b"});
+    EXPECT_EQ(ReadTextLines(out), (std::vector<std::string>{"a", "b"}));
+}
+
+TEST(Components, NamesAndOwnership) {
+    auto* owner = new TComponent(nullptr);
+    auto* a = new TComponent(owner);
+    a->SetName("Label1");
+    auto* b = new TComponent(owner);
+    EXPECT_EQ(owner->FindComponent("LABEL1"), a);
+    try {
+        b->SetName("label1");
+        FAIL();
+    } catch (const EComponentError& e) {
+        EXPECT_EQ(e.Message(), "A component named label1 already exists");
+    }
+    for (const char* bad : {"1abc", "a b", "a-b", "\xC8x"}) {
+        try {
+            b->SetName(bad);
+            FAIL() << bad;
+        } catch (const EComponentError& e) {
+            EXPECT_EQ(e.Message(), std::string("''") + bad + "'' is not a valid component name");
+        }
+    }
+    TWeak<TComponent> weak(a);
+    EXPECT_EQ(weak.get(), a);
+    delete owner;
+    EXPECT_EQ(weak.get(), nullptr);
+    struct TOther : TComponent { using TComponent::TComponent; };
+    TComponent plain(nullptr);
+    try {
+        CastTo<TOther>(&plain);
+        FAIL();
+    } catch (const EInvalidCast& e) {
+        EXPECT_EQ(e.Message(), "Invalid class typecast");
+    }
+}

@@ -1,0 +1,5 @@
+#include "ScriptLinker.h"
+
+void StartLinking(TLineArray lines) {}
+void SetVersion111Mode() {}
+std::string GetLinkedScriptName() { return std::string(); }

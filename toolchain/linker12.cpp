@@ -1,0 +1,3 @@
+#include "linker12.h"
+
+void CompileProject(const std::string& path) {}
