@@ -1,1 +1,29 @@
 #include "Unit3.h"
+
+#include "Compilator.h"
+#include "Compilator11.h"
+#include "ScriptCompiler.h"
+
+TForm3* Form3 = nullptr;
+
+TForm3::TForm3(TComponent* owner) : TForm(owner) {
+    SetName("Form3");
+    SetCaption("Form3");
+    SetPosition(poDesigned);
+    SetBorderStyle(bsSizeable);
+    SetBounds(0, 0, Width(), Height());
+    SetClientWidth(480);
+    SetClientHeight(241);
+    SetColor(clBtnFace);
+    Font().SetName("Tahoma");
+    Font().SetHeight(-11);
+    Font().SetCharset(DEFAULT_CHARSET);
+    Font().SetColor(clWindowText);
+    AfterConstruction();
+}
+
+void TForm3::OnDemandRun(const std::string& path) {
+    SetHostedRun(true);
+    SetHostForm(true, this);
+    CompileScript(path);
+}

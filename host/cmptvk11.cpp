@@ -1,1 +1,77 @@
-int main(int argc, char** argv) { return 0; }
+// Start-up: command line, script folders, designed windows, the script run, the message loop.
+#include "Dialogs.h"
+#include "Editor.h"
+#include "Forms.h"
+#include "InfoBox.h"
+#include "InfoBox2.h"
+#include "SysUtils.h"
+#include "Unit3.h"
+#include "Unit7.h"
+
+#include <cstdio>
+#include <string>
+
+namespace {
+
+std::string StartScriptPath;
+std::string SamplesFolder;
+std::string StoreFolder;
+
+// The error of a failed start-up: the error box (written to standard error as well).
+void ReportStartupError(const std::string& message) {
+    std::string text = TApplication::ExceptionText(message);
+    if (Application->Initialized()) {
+        try {
+            Application->ShowException(Exception(message));
+        } catch (...) {
+        }
+    }
+    if (!UnattendedBoxes() || !Application->Initialized()) {
+        std::fprintf(stderr, "%s: %s\n", Application->Title().c_str(), text.c_str());
+        std::fflush(stderr);
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::string path = argc > 1 ? argv[1] : "";
+    if (path == "-run") path = argc > 2 ? argv[2] : "";
+    if (ExtractFileExt(path) != ".tvo") path += ".tvo";
+
+    StoreFolder = ProgramFolder() + "store\\";
+    SamplesFolder = ProgramFolder() + "samples\\";
+    if (!FileExists(path) && !FileExists(SamplesFolder + path)) return 0;
+
+    try {
+        Application->Initialize(argc, argv);
+        // Where no user can answer a box, boxes write to standard error and answer themselves.
+        if (Application->Headless()) SetUnattendedBoxes(true);
+        Application->SetTitle("Tovak Script Window");
+
+        Application->CreateForm(Form3);
+        Application->CreateForm(Form4);
+        Application->CreateForm(Form7);
+        Application->CreateForm(Form2);
+        Application->CreateForm(Form5);
+
+        StartScriptPath = FileExists(SamplesFolder + path) ? SamplesFolder + path : path;
+        Form3->OnDemandRun(StartScriptPath);
+
+        Application->Run();
+    } catch (const Exception& e) {
+        ReportStartupError(e.Message());
+        Application->Finalize();
+        return 1;
+    } catch (const std::exception& e) {
+        ReportStartupError(e.what());
+        Application->Finalize();
+        return 1;
+    } catch (...) {
+        ReportStartupError("Unknown error");
+        Application->Finalize();
+        return 1;
+    }
+    Application->Finalize();
+    return 0;
+}

@@ -1,14 +1,119 @@
-// Standard controls. (Placeholder until the widget layer lands.)
+// Standard controls: list box and memo.
 #pragma once
 
-#include "Classes.h"
+#include "Controls.h"
 
-class TListBox : public TComponent {
+#include <string>
+#include <vector>
+
+class TListBox;
+class TMemo;
+
+// Lines of a list box: every change shows at once in the list.
+class TListBoxStrings : public TStrings {
 public:
-    explicit TListBox(TComponent* owner) : TComponent(owner) {}
-    const char* ClassName() const override { return "TListBox"; }
-    TStrings& Items() { return items_; }
+    explicit TListBoxStrings(TListBox* list) : list_(list) {}
+
+protected:
+    void Changed() override;
 
 private:
-    TStrings items_;
+    TListBox* list_;
+};
+
+// A list of text lines, one item per line.
+class TListBox : public TWinControl {
+public:
+    explicit TListBox(TComponent* owner);
+    ~TListBox() override;
+    const char* ClassName() const override { return "TListBox"; }
+
+    TStrings& Items() { return items_; }
+    const TStrings& Items() const { return items_; }
+    int ItemHeight() const { return itemHeight_; }
+    void SetItemHeight(int height);
+    // Selected item, -1 when none.
+    int ItemIndex() const;
+    void SetItemIndex(int index);
+    int TopIndex() const;
+
+    // ---- for the platform's own classes ----
+    void ItemsChanged();
+
+protected:
+    TControlImpl* CreateImpl() override;
+    void ApplyAll() override;
+    void ApplyColor() override;
+
+private:
+    TListBoxStrings items_;
+    int itemHeight_ = 13;
+    int itemIndex_ = -1;
+};
+
+enum TScrollStyle { ssNone, ssHorizontal, ssVertical, ssBoth };
+
+// Lines of a memo: they follow the text that the user edits, and setting them replaces it.
+class TMemoStrings : public TStrings {
+public:
+    explicit TMemoStrings(TMemo* memo) : memo_(memo) {}
+    // The lines joined, each followed by CR LF.
+    std::string Text() const;
+    void LoadFromFile(const std::string& path);  // Windows text rules; EInOutError
+    void SaveToFile(const std::string& path) const;  // each line followed by CR LF
+
+protected:
+    void Changed() override;
+
+private:
+    friend class TMemo;
+    TMemo* memo_;
+    bool syncing_ = false;
+};
+
+// A multi-line text box.
+class TMemo : public TWinControl {
+public:
+    explicit TMemo(TComponent* owner);
+    ~TMemo() override;
+    const char* ClassName() const override { return "TMemo"; }
+
+    TMemoStrings& Lines() { return lines_; }
+    const TMemoStrings& Lines() const { return lines_; }
+    // The whole text, lines separated by CR LF.
+    std::string Text() const override;
+    void SetText(const std::string& text) override;
+
+    TScrollStyle ScrollBars() const { return scrollBars_; }
+    void SetScrollBars(TScrollStyle style);
+    bool WantTabs() const { return wantTabs_; }
+    void SetWantTabs(bool v);
+    bool WordWrap() const { return wordWrap_; }
+    void SetWordWrap(bool v);
+    bool ReadOnly() const { return readOnly_; }
+    void SetReadOnly(bool v);
+    bool Modified() const { return modified_; }
+    void SetModified(bool v) { modified_ = v; }
+    void Clear() { lines_.Clear(); }
+
+    TNotifyEvent OnChange = nullptr;
+
+    // ---- for the platform's own classes ----
+    // The user (or the program) changed the text shown.
+    void TextEdited(const std::vector<std::string>& lines);
+    void LinesAssigned();
+
+protected:
+    TControlImpl* CreateImpl() override;
+    void ApplyAll() override;
+    void ApplyText() override {}
+    void ApplyColor() override;
+
+private:
+    TMemoStrings lines_;
+    TScrollStyle scrollBars_ = ssNone;
+    bool wantTabs_ = false;
+    bool wordWrap_ = true;
+    bool readOnly_ = false;
+    bool modified_ = false;
 };

@@ -1,11 +1,42 @@
-// Runtime entry: the native-code section driver.
+// Runtime entry: the native-code section driver, items and showing, code statements.
 #pragma once
 
 #include "LineArray.h"
 
+#include <string>
+
 class TForm;
 
+// Section bounds are 0-based indices of a section's first and last line (inclusive);
+// a section with first > last is empty.
+
+// ---- section driver ----
 void RunNativeCode(TLineArray nativeCode);
 bool HasFormItem(const TLineArray& nativeCode, int first, int last);
 void SetHostForm(bool hostMode, TForm* form);
 std::string GetObjectPath();
+void SetObjectPath(const std::string& path);
+
+// ---- items, window and widget creation, showing ----
+void BuildFormAndWidgets(const TLineArray& nativeCode, int itemsFirst, int itemsLast, int objectsFirst,
+                         int objectsLast, int formFirst, int formLast);
+// Item entry of an item line: its 7th character, the kind, "@", the name.
+std::string ItemEntry(const std::string& itemLine);
+void CreateItems(const TLineArray& items, const TLineArray& objects, bool formFlag);
+void SetRuntimeForm(TForm* form);
+// The script window; null when there is none (never configured, or destroyed).
+TForm* GetRuntimeForm();
+void DestroyObject(const std::string& operand);
+void ShowScriptForm();
+void ShowFormUpdated();
+
+// ---- code statements ----
+enum TStatementKind { skNone, skCanvas, skDestroy, skStopExecute, skEnable };
+struct TCodeStatement {
+    TStatementKind Kind = skNone;
+    std::string Operand;
+};
+// What a CODE line asks for and its operand; skNone for lines that are ignored.
+TCodeStatement ParseCodeStatement(const std::string& line, bool czechNames);
+void RunCodeSection(const TLineArray& nativeCode, int first, int last);
+void EnableFeature(TForm* form, const std::string& operand);

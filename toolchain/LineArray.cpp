@@ -11,3 +11,5 @@ TLineArray DropBlankLines(const TLineArray& lines) {
         if (!blank(l)) out.push_back(l);
     return out;
 }
+
+bool IsBlankLine(const std::string& line) { return line.empty() || line == "\r" || line == "\t"; }

@@ -9,3 +9,6 @@ using TFILELOADED = TLineArray;
 
 // Copy without empty lines and lines that are exactly one CR or one tab.
 TLineArray DropBlankLines(const TLineArray& lines);
+
+// The lines DropBlankLines drops: empty, exactly one CR, or exactly one tab.
+bool IsBlankLine(const std::string& line);

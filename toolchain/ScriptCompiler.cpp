@@ -1,11 +1,79 @@
 #include "ScriptCompiler.h"
 
+#include "CMessages.h"
+#include "Forms.h"
+#include "ScriptLinker.h"
+#include "SysUtils.h"
+#include "TextFile.h"
+#include "linker12.h"
+
 namespace {
+
 std::string CompiledFileName;
+
+bool IsRunnableKind(const std::string& kind) { return kind == "TVK_SCRIPT" || kind == "TVK_SCBETA"; }
+
+}  // namespace
+
+std::string ReadProjectHead(const std::string& path) {
+    for (const std::string& line : ReadTextLines(path))
+        if (line.compare(0, 8, "#PROJECT") == 0) return line;
+    return std::string();
 }
 
-void CompileScript(const std::string& path) {}
-std::string ReadProjectHead(const std::string& path) { return std::string(); }
-int CheckScriptHead(const std::string& head) { return 0; }
-void LoadAndLink(const std::string& path) { CompiledFileName = path; }
+int CheckScriptHead(const std::string& head) {
+    if (LowerCase(Copy(head, 2, 7)) != "project") {
+        ScriptMessage(mkWarning, "Head is not defined!");
+        return 0;
+    }
+    std::string rest = Copy(head, 15, Length(head));
+    int64_t q = Pos(" ", rest);
+    if (q == 0) q = Length(rest) + 1;
+    std::string kind = Copy(rest, 1, q - 2);
+    std::string quoted = Copy(rest, q + 9, Length(rest));
+    std::string version = Copy(quoted, 2, Length(quoted) - 2);
+
+    if (IsRunnableKind(kind)) {
+        if (version == "1.1") return 3;
+        if (version == "1.1.1") return 4;
+        if (version == "1.1.9") return 5;
+        if (version == "1.0" || version == "0.5") return 2;
+        if (version == "0.1") return 1;
+        ScriptMessage(mkWarning, "Compiler found unsupported version of compilator!");
+        return 0;
+    }
+    if (kind == "TVK_SCRIPT_V1") {
+        if (version == "1.0") return 1;
+        ScriptMessage(mkWarning, "Compiler found unsupported version of compilator!");
+        return 0;
+    }
+    if (kind == "TVK_SCPNATIVE") return -877;
+    ScriptMessage(mkError, "Compile cannot continous, bad script!");
+    return -1;
+}
+
+void CompileScript(const std::string& path) {
+    int code = CheckScriptHead(ReadProjectHead(path));
+    switch (code) {
+        case 3:
+            LoadAndLink(path);
+            break;
+        case 4:
+            SetVersion111Mode();
+            LoadAndLink(path);
+            break;
+        case 5:
+            CompileProject(path);
+            break;
+        default:
+            Application->Terminate();
+            break;
+    }
+}
+
+void LoadAndLink(const std::string& path) {
+    CompiledFileName = path;
+    StartLinking(ReadTextLines(path));
+}
+
 std::string GetCompiledFileName() { return CompiledFileName; }

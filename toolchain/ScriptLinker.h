@@ -1,4 +1,5 @@
-// Version 1.1 / 1.1.1 linker.
+// Version 1.1 / 1.1.1 linker: line reductions, include expansion, containers,
+// object linking and the hand-over of the native code.
 #pragma once
 
 #include "LineArray.h"
@@ -8,3 +9,30 @@
 void StartLinking(TLineArray lines);
 void SetVersion111Mode();
 std::string GetLinkedScriptName();
+
+// The stages in calling order. Each takes its lines by value and ends by calling
+// the next one; the last calls the runtime.
+void PrepareForLinking(TLineArray lines);
+void ReduceWhitespace(TLineArray lines);
+void ReduceAfterSemicolon(TLineArray lines);
+void ReduceComments(TLineArray lines);
+bool HasIncludeDirective(const TLineArray& lines);
+void ExpandIncludes(TLineArray lines);
+void PrepareContainers(TLineArray lines);
+void UnwrapItemsWithoutObjects(TLineArray lines);
+void SplitContainers(TLineArray lines);
+void LinkObjects(TLineArray items, TLineArray objects, TLineArray text);
+void DeleteUnusedObjects(TLineArray items, TLineArray linked, TLineArray text);
+void ExpandCodeBack(TLineArray items, TLineArray kept, TLineArray text);
+void FinalizeLinking(TLineArray text);
+
+// Deepest chain of include files inside include files that is expanded.
+constexpr int MaxIncludeDepth = 64;
+
+// The work of single steps, without calling the next stage.
+// One pass of the four reductions.
+TLineArray ReduceLines(TLineArray lines);
+// The file that an include entry line names, unquoted; empty when it names none.
+std::string IncludeEntryFile(const std::string& entry);
+// Section markers and container tags, as the container stage writes them.
+TLineArray TagContainers(TLineArray lines);

@@ -1,0 +1,94 @@
+// Version 1.1 pipeline on generated scripts of about 1 MB and 10 MB: script file,
+// reductions, include blocks, containers, objects and the native-code file, without
+// the runtime.
+#include "Compilator11.h"
+#include "ScriptCompiler.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+
+// The native code is dropped here instead of being run. Weak: another benchmark of the
+// program may drop it too.
+__attribute__((weak)) void RunNativeCode(TLineArray nativeCode) { benchmark::DoNotOptimize(nativeCode.data()); }
+
+namespace {
+
+const int IncludeBlocks = 4;
+
+// `objects` widgets: one item and one object of member lines each, a tenth more
+// objects that no item creates, comments, a code section and four include blocks
+// whose files define more objects. Returns the path of the main script.
+std::string WriteScript(const std::filesystem::path& folder, int objects) {
+    std::filesystem::create_directories(folder);
+    for (int f = 0; f < IncludeBlocks; ++f) {
+        std::ofstream lib(folder / ("l11bench_lib" + std::to_string(f) + ".tvo"), std::ios::binary);
+        lib << "#PROJECT kind=TVK_SCRIPT; version=\"1.1\"\r\nscript Lib;\r\n";
+        for (int i = 0; i < 25; ++i)
+            lib << "    Extra" << f << "_" << i << " {\r\n        property title=\"Extra\";\r\n        property left="
+                << i << ";\r\n    }\r\n";
+        lib << "!script;\r\n";
+    }
+    std::ofstream out(folder / "l11bench.tvo", std::ios::binary);
+    out << "#PROJECT kind=TVK_SCRIPT; version=\"1.1\"\r\nscript Bench;\r\n";
+    out << "/*\r\n   Generated for the benchmark.\r\n*/\r\n";
+    out << "$VAR {\r\n    var caption=\"Benchmark\";\r\n    sysvar __WIDGETSYSDISABLE__=true;\r\n}\r\n";
+    out << "$ITEMS {\r\n    create form [MainWindow];\r\n";
+    for (int i = 0; i < objects; ++i) out << "    create button [Button" << i << "];\r\n";
+    for (int f = 0; f < IncludeBlocks; ++f)
+        for (int i = 0; i < 25; i += 2) out << "    create label [Extra" << f << "_" << i << "];\r\n";
+    out << "}\r\n$OBJECTS {\r\n    MainWindow {\r\n        property title=$caption;\r\n    }\r\n";
+    for (int i = 0; i < objects; ++i) {
+        if (i % (objects / IncludeBlocks) == 0)
+            out << "    $INCLUDE {\r\n        (Lib in \"l11bench_lib" << i / (objects / IncludeBlocks)
+                << ".tvo\");\r\n    }\r\n";
+        out << "    Button" << i << " {  the button number " << i << "\r\n";
+        out << "        property title=\"Button " << i << "\";\r\n";
+        out << "        property left=" << (i % 50) * 10 << ";\r\n";
+        out << "        property top=" << (i / 50) * 10 << ";\r\n";
+        out << "        property width=80;\r\n        property height=24;\r\n";
+        out << "        property hint=\"Press the button to close the window\"; free text\r\n";
+        out << "        property showhint=true;\r\n        property visible=true;\r\n";
+        out << "        * a framed note\r\n";
+        out << "        event onclick=onclose;\r\n";
+        out << "    }\r\n";
+        if (i % 10 == 0) out << "    Unused" << i << " {\r\n        property title=\"x\";\r\n    }\r\n";
+    }
+    out << "}\r\n$CODE {\r\n    main {\r\n";
+    for (int s = 0; s < objects / 4; ++s) out << "        draw new ellipse (" << s % 100 << ",10,50,50);\r\n";
+    out << "    }\r\n}\r\n$SHOWFORM;\r\n!script;\r\n";
+    return (folder / "l11bench.tvo").string();
+}
+
+void BM_Pipeline11(benchmark::State& state) {
+    const int objects = static_cast<int>(state.range(0));
+    const auto folder = std::filesystem::temp_directory_path() / ("tovak-bench11-" + std::to_string(objects));
+    const std::string path = WriteScript(folder, objects);
+    const auto bytes = static_cast<int64_t>(std::filesystem::file_size(path));
+    int64_t lines = 0;
+    {
+        std::ifstream in(path, std::ios::binary);
+        for (std::string l; std::getline(in, l);) ++lines;
+    }
+    // the native-code file goes into the scratch folder
+    const char* oldTemp = std::getenv("TEMP");
+    std::optional<std::string> saved = oldTemp ? std::optional<std::string>(oldTemp) : std::nullopt;
+    setenv("TEMP", folder.c_str(), 1);
+    for (auto _ : state) LoadAndLink(path);
+    if (saved)
+        setenv("TEMP", saved->c_str(), 1);
+    else
+        unsetenv("TEMP");
+    state.SetBytesProcessed(state.iterations() * bytes);
+    state.counters["script_bytes"] = static_cast<double>(bytes);
+    state.counters["script_lines"] = static_cast<double>(lines);
+    std::filesystem::remove_all(folder);
+}
+
+}  // namespace
+
+BENCHMARK(BM_Pipeline11)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond);

@@ -1,0 +1,242 @@
+#include "Controls.h"
+
+#include "Forms.h"
+#include "qt/Backend.h"
+
+#include <algorithm>
+
+TControl::TControl(TComponent* owner) : TComponent(owner) {
+    font_.OnChange = [this] { FontChanged(); };
+}
+
+TControl::~TControl() {
+    font_.OnChange = nullptr;
+    if (parent_) parent_->RemoveControl(this);
+    DestroyImpl();
+}
+
+TControlImpl* TControl::HandleNeeded() {
+    if (!impl_) {
+        impl_ = CreateImpl();
+        ApplyAll();
+    }
+    return impl_;
+}
+
+void TControl::SetParent(TWinControl* parent) {
+    if (parent == parent_) return;
+    for (TControl* p = parent; p; p = p->parent_)
+        if (p == this) throw EInvalidOperation("A control cannot have itself or its child as its parent");
+    if (parent_) parent_->RemoveControl(this);
+    if (parent) parent->InsertControl(this);
+}
+
+void TControl::SetBounds(int left, int top, int width, int height) {
+    if (width < 0) width = 0;
+    if (height < 0) height = 0;
+    bool sized = width != width_ || height != height_;
+    if (!sized && left == left_ && top == top_) return;
+    left_ = left;
+    top_ = top;
+    width_ = width;
+    height_ = height;
+    if (impl_) ApplyBounds();
+    if (sized)
+        if (auto* self = dynamic_cast<TWinControl*>(this)) self->Realign();
+    if (parent_ && !parent_->aligning_) {
+        if (align_ != alNone) parent_->Realign();
+        parent_->ControlsChanged();
+    }
+}
+
+void TControl::SetClientSize(int width, int height) {
+    SetClientWidth(width);
+    SetClientHeight(height);
+}
+
+void TControl::SetVisible(bool visible) {
+    if (visible == visible_) return;
+    visible_ = visible;
+    if (impl_) ApplyVisible();
+    if (parent_) {
+        if (align_ != alNone) parent_->Realign();
+        parent_->ControlsChanged();
+    }
+}
+
+void TControl::Show() { SetVisible(true); }
+void TControl::Hide() { SetVisible(false); }
+
+bool TControl::Showing() const {
+    if (!visible_) return false;
+    if (parent_) return parent_->Showing();
+    return dynamic_cast<const TForm*>(this) != nullptr;
+}
+
+void TControl::SetHint(const std::string& hint) { hint_ = hint; }
+
+bool TControl::ShowHint() const {
+    if (parentShowHint_ && parent_) return parent_->ShowHint();
+    return showHint_;
+}
+
+void TControl::SetShowHint(bool show) {
+    showHint_ = show;
+    parentShowHint_ = false;
+}
+
+void TControl::SetParentShowHint(bool v) { parentShowHint_ = v; }
+
+void TControl::SetColor(TColor color) {
+    parentColor_ = false;
+    if (color == color_) return;
+    color_ = color;
+    if (impl_) ApplyColor();
+    if (auto* self = dynamic_cast<TWinControl*>(this))
+        for (TControl* c : self->controls_) c->ParentColorChanged();
+}
+
+void TControl::SetParentColor(bool v) {
+    parentColor_ = v;
+    if (v) ParentColorChanged();
+}
+
+void TControl::ParentColorChanged() {
+    if (!parentColor_ || !parent_ || parent_->color_ == color_) return;
+    color_ = parent_->color_;
+    if (impl_) ApplyColor();
+    if (auto* self = dynamic_cast<TWinControl*>(this))
+        for (TControl* c : self->controls_) c->ParentColorChanged();
+}
+
+void TControl::SetParentFont(bool v) {
+    parentFont_ = v;
+    if (v) ParentFontChanged();
+}
+
+void TControl::ParentFontChanged() {
+    if (!parentFont_ || !parent_) return;
+    inFontSync_ = true;
+    font_.Assign(parent_->font_);
+    inFontSync_ = false;
+}
+
+void TControl::FontChanged() {
+    if (!inFontSync_) parentFont_ = false;
+    if (impl_) ApplyFont();
+    if (auto* self = dynamic_cast<TWinControl*>(this))
+        for (TControl* c : self->controls_) c->ParentFontChanged();
+}
+
+void TControl::SetAlign(TAlign align) {
+    if (align == align_) return;
+    align_ = align;
+    if (parent_) {
+        parent_->Realign();
+        parent_->ControlsChanged();
+    }
+}
+
+void TControl::SetText(const std::string& text) {
+    if (text == text_) return;
+    text_ = text;
+    if (impl_) ApplyText();
+}
+
+void TControl::NameChanged(const std::string& oldName, const std::string& newName) {
+    if (setsCaption_ && Text() == oldName) SetText(newName);
+}
+
+// ---- TWinControl ----
+
+TWinControl::TWinControl(TComponent* owner) : TControl(owner) {}
+
+TWinControl::~TWinControl() {
+    DestroyControls();
+    DestroyImpl();
+}
+
+void TWinControl::DestroyControls() {
+    destroying_ = true;
+    while (!controls_.empty()) delete controls_.back();
+}
+
+bool TWinControl::ContainsControl(const TControl* control) const {
+    for (const TControl* c = control; c; c = c->Parent())
+        if (c == this) return true;
+    return false;
+}
+
+void TWinControl::InsertControl(TControl* control) {
+    if (!control || control->parent_ == this) return;
+    controls_.push_back(control);
+    control->parent_ = this;
+    control->ParentFontChanged();
+    control->ParentColorChanged();
+    if (impl_) control->HandleNeeded();
+    TControlImplAttach(control);
+    if (control->align_ != alNone) Realign();
+    ControlsChanged();
+}
+
+void TWinControl::RemoveControl(TControl* control) {
+    auto it = std::find(controls_.begin(), controls_.end(), control);
+    if (it == controls_.end()) return;
+    controls_.erase(it);
+    control->parent_ = nullptr;
+    if (destroying_) return;
+    TControlImplAttach(control);
+    if (control->align_ != alNone) Realign();
+    ControlsChanged();
+}
+
+void TWinControl::Realign() {
+    if (aligning_ || destroying_) return;
+    aligning_ = true;
+    TRect r = AlignRect();
+    auto pick = [this](TAlign a) {
+        std::vector<TControl*> list;
+        for (TControl* c : controls_)
+            if (c->Visible() && c->Align() == a) list.push_back(c);
+        return list;
+    };
+    auto tops = pick(alTop);
+    std::stable_sort(tops.begin(), tops.end(), [](TControl* a, TControl* b) { return a->Top() < b->Top(); });
+    for (TControl* c : tops) {
+        c->SetBounds(r.Left, r.Top, r.Width(), c->Height());
+        r.Top += c->Height();
+    }
+    auto bottoms = pick(alBottom);
+    std::stable_sort(bottoms.begin(), bottoms.end(),
+                     [](TControl* a, TControl* b) { return a->Top() + a->Height() > b->Top() + b->Height(); });
+    for (TControl* c : bottoms) {
+        c->SetBounds(r.Left, r.Bottom - c->Height(), r.Width(), c->Height());
+        r.Bottom -= c->Height();
+    }
+    auto lefts = pick(alLeft);
+    std::stable_sort(lefts.begin(), lefts.end(), [](TControl* a, TControl* b) { return a->Left() < b->Left(); });
+    for (TControl* c : lefts) {
+        c->SetBounds(r.Left, r.Top, c->Width(), std::max(0, r.Height()));
+        r.Left += c->Width();
+    }
+    auto rights = pick(alRight);
+    std::stable_sort(rights.begin(), rights.end(),
+                     [](TControl* a, TControl* b) { return a->Left() + a->Width() > b->Left() + b->Width(); });
+    for (TControl* c : rights) {
+        c->SetBounds(r.Right - c->Width(), r.Top, c->Width(), std::max(0, r.Height()));
+        r.Right -= c->Width();
+    }
+    for (TControl* c : pick(alClient))
+        c->SetBounds(r.Left, r.Top, std::max(0, r.Width()), std::max(0, r.Height()));
+    aligning_ = false;
+}
+
+TPoint TWinControl::ChildExtent() const {
+    TPoint p;
+    for (const TControl* c : controls_) {
+        if (!c->Visible()) continue;
+        p.X = std::max(p.X, c->Left() + c->Width());
+        p.Y = std::max(p.Y, c->Top() + c->Height());
+    }
+    return p;
+}

@@ -1,0 +1,66 @@
+#include "StdCtrls.h"
+
+#include "TextFile.h"
+
+// ---- TListBox ----
+
+void TListBoxStrings::Changed() { list_->ItemsChanged(); }
+
+TListBox::TListBox(TComponent* owner) : TWinControl(owner), items_(this) {
+    SetBounds(0, 0, 121, 97);
+    SetColor(clWindow);
+    SetTabStop(true);
+}
+
+TListBox::~TListBox() {
+    DestroyControls();
+    DestroyImpl();
+}
+
+// ---- TMemo ----
+
+std::string TMemoStrings::Text() const {
+    std::string s;
+    for (const std::string& line : Lines()) s += line + "\r\n";
+    return s;
+}
+
+void TMemoStrings::LoadFromFile(const std::string& path) { Assign(ReadTextLines(path)); }
+
+void TMemoStrings::SaveToFile(const std::string& path) const { WriteTextLines(path, Lines()); }
+
+void TMemoStrings::Changed() {
+    if (!syncing_) memo_->LinesAssigned();
+}
+
+TMemo::TMemo(TComponent* owner) : TWinControl(owner), lines_(this) {
+    setsCaption_ = true;
+    SetBounds(0, 0, 185, 89);
+    SetColor(clWindow);
+    SetTabStop(true);
+}
+
+TMemo::~TMemo() {
+    DestroyControls();
+    DestroyImpl();
+}
+
+std::string TMemo::Text() const {
+    std::string s;
+    const auto& lines = lines_.Lines();
+    for (size_t i = 0; i < lines.size(); ++i) {
+        if (i) s += "\r\n";
+        s += lines[i];
+    }
+    return s;
+}
+
+void TMemo::SetText(const std::string& text) { lines_.Assign(SplitTextLines(text)); }
+
+void TMemo::TextEdited(const std::vector<std::string>& lines) {
+    lines_.syncing_ = true;
+    lines_.Assign(lines);
+    lines_.syncing_ = false;
+    modified_ = true;
+    if (OnChange) OnChange(this);
+}

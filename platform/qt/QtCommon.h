@@ -1,0 +1,111 @@
+// Common code of the Qt side: text and colour conversion, the event trampoline, the
+// link between a widget and its control.
+#pragma once
+
+#include "Controls.h"
+
+#include <QColor>
+#include <QFont>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+class QEvent;
+
+// 8-bit text (Windows-1250, every byte kept) to and from Qt strings.
+QString ToQString(const std::string& text);
+std::string FromQString(const QString& text);
+// Text for display: CR LF and lone CR become line breaks.
+QString DisplayText(const std::string& text);
+// Window title text: Qt's "[*]" placeholder is escaped.
+QString TitleText(const std::string& text);
+
+QColor ToQColor(TColor color);
+TColor FromQColor(const QColor& color);
+QFont ToQFont(const TFont& font);
+
+// Creates the application object when it does not exist yet.
+void EnsureQtApplication();
+
+// ---- the one trampoline ----
+// Every entry from Qt's event dispatch into the platform (and so into event slots) runs
+// through RunGuarded: an exception goes to Application->HandleException, never into Qt.
+void RunGuarded(void (*call)(void*), void* context) noexcept;
+template <class F>
+void Guard(F&& f) {
+    using Fn = std::remove_reference_t<F>;
+    RunGuarded([](void* p) { (*static_cast<Fn*>(p))(); }, static_cast<void*>(&f));
+}
+
+// Marks a widget as handling an event for the scope's lifetime.
+class DispatchScope {
+public:
+    explicit DispatchScope(QWidget* w);
+    ~DispatchScope();
+    DispatchScope(const DispatchScope&) = delete;
+    DispatchScope& operator=(const DispatchScope&) = delete;
+};
+// Deletes the widget now, or (hidden and detached) once the event that it or one of its
+// children is handling is over.
+void DisposeWidget(QWidget* w);
+
+// ---- widget <-> control ----
+struct LinkBase {
+    virtual ~LinkBase() = default;
+    TControl* control = nullptr;
+    bool clickEvents = true;  // a left press and release inside raises OnClick
+    bool pressed = false;
+};
+
+enum HandleFlags { hfMouse = 1, hfHover = 2, hfTip = 4, hfAll = 7 };
+
+// Mouse, enter/leave and hint handling common to all controls; base runs Qt's own handler.
+bool HandleControlEvent(QWidget* w, LinkBase* link, QEvent* e, int flags, bool (*base)(void*), void* ctx);
+template <class F>
+bool HandleEvent(QWidget* w, LinkBase* link, QEvent* e, int flags, F&& base) {
+    using Fn = std::remove_reference_t<F>;
+    return HandleControlEvent(w, link, e, flags, [](void* p) { return (*static_cast<Fn*>(p))(); },
+                              static_cast<void*>(&base));
+}
+
+template <class W>
+class Linked : public W, public LinkBase {
+public:
+    template <class... A>
+    explicit Linked(TControl* c, A&&... args) : W(std::forward<A>(args)...) {
+        control = c;
+        W::setMouseTracking(true);
+    }
+    int handleFlags = hfAll;
+
+protected:
+    bool event(QEvent* e) override {
+        return HandleEvent(this, this, e, handleFlags, [&] { return W::event(e); });
+    }
+};
+
+// The control that a widget (or its nearest linked ancestor) belongs to.
+TControl* ControlOfWidget(QWidget* w);
+
+// The window-system side of a control.
+struct TControlImpl {
+    virtual ~TControlImpl() = default;
+    QWidget* widget = nullptr;  // the control's own widget
+    QWidget* client = nullptr;  // where child controls go
+    std::vector<LinkBase*> links;
+
+    static void Attach(TControl* control);
+    static void SetVisibleFlag(TControl* control, bool v);
+};
+
+// For tests and platform code: the control's widget, created when needed.
+QWidget* WidgetOf(TControl* control);
+QWidget* ClientWidgetOf(TControl* control);
+
+Qt::CursorShape ToQtCursor(TCursor cursor);
+TShiftState ShiftOf(Qt::KeyboardModifiers mods, Qt::MouseButtons buttons);
+uint16_t VirtualKeyOf(int qtKey);

@@ -1,0 +1,197 @@
+// Qt side of TControl and TWinControl, the mouse and the screen.
+#include "QtCommon.h"
+
+#include "Forms.h"
+
+#include <QApplication>
+#include <QCursor>
+#include <QPalette>
+#include <QScreen>
+
+TControlImpl* TControl::CreateImpl() {
+    EnsureQtApplication();
+    auto* impl = new TControlImpl;
+    auto* w = new Linked<QWidget>(this);
+    impl->widget = impl->client = w;
+    impl->links = {w};
+    return impl;
+}
+
+void TControl::ApplyAll() {
+    TControlImpl::Attach(this);
+    ApplyBounds();
+    ApplyFont();
+    ApplyColor();
+    ApplyText();
+    impl_->widget->setEnabled(enabled_);
+    if (cursor_ != crDefault) impl_->widget->setCursor(ToQtCursor(cursor_));
+    ApplyVisible();
+}
+
+void TControl::ApplyBounds() { impl_->widget->setGeometry(left_, top_, width_, height_); }
+
+void TControl::ApplyVisible() {
+    QWidget* w = impl_->widget;
+    if (parent_ && w->parentWidget())
+        w->setVisible(visible_);
+    else
+        w->hide();
+}
+
+void TControl::ApplyText() {}
+
+void TControl::ApplyFont() {
+    QWidget* w = impl_->widget;
+    w->setFont(ToQFont(font_));
+    QPalette pal = w->palette();
+    QColor c = ToQColor(font_.Color());
+    pal.setColor(QPalette::WindowText, c);
+    pal.setColor(QPalette::Text, c);
+    pal.setColor(QPalette::ButtonText, c);
+    w->setPalette(pal);
+}
+
+void TControl::ApplyColor() {
+    QWidget* w = impl_->widget;
+    QPalette pal = w->palette();
+    pal.setColor(QPalette::Window, ToQColor(color_));
+    w->setPalette(pal);
+    w->setAutoFillBackground(true);
+}
+
+void TControl::SetEnabled(bool enabled) {
+    if (enabled == enabled_) return;
+    enabled_ = enabled;
+    if (impl_) impl_->widget->setEnabled(enabled);
+}
+
+void TControl::SetCursor(TCursor cursor) {
+    cursor_ = cursor;
+    if (impl_) impl_->widget->setCursor(ToQtCursor(cursor));
+}
+
+void TControl::DestroyImpl() {
+    if (!impl_) return;
+    TControlImpl* impl = impl_;
+    impl_ = nullptr;
+    for (LinkBase* l : impl->links) l->control = nullptr;
+    DisposeWidget(impl->widget);
+    delete impl;
+}
+
+void TControl::Invalidate() {
+    if (!impl_) return;
+    impl_->widget->update();
+    if (impl_->client != impl_->widget) impl_->client->update();
+}
+
+void TControl::Repaint() {
+    if (!impl_) return;
+    impl_->widget->repaint();
+    if (impl_->client != impl_->widget) impl_->client->repaint();
+}
+
+void TControl::Update() {
+    if (impl_) impl_->widget->update();
+}
+
+void TControl::BringToFront() {
+    if (impl_) impl_->widget->raise();
+}
+
+void TControl::SendToBack() {
+    if (impl_) impl_->widget->lower();
+}
+
+void TControl::Click() {
+    if (OnClick) OnClick(this);
+}
+
+TPoint TControl::ClientToScreen(TPoint p) const {
+    if (impl_ && impl_->client->isVisible()) {
+        QPoint g = impl_->client->mapToGlobal(QPoint(p.X, p.Y));
+        return TPoint{g.x(), g.y()};
+    }
+    TPoint r = p;
+    for (const TControl* c = this; c; c = c->parent_) {
+        r.X += c->left_;
+        r.Y += c->top_;
+        if (auto* f = dynamic_cast<const TForm*>(c)) {
+            TRect m = f->FrameMargins();
+            r.X += m.Left;
+            r.Y += m.Top;
+            break;
+        }
+    }
+    return r;
+}
+
+TPoint TControl::ScreenToClient(TPoint p) const {
+    TPoint origin = ClientToScreen(TPoint{0, 0});
+    return TPoint{p.X - origin.X, p.Y - origin.Y};
+}
+
+// ---- TWinControl ----
+
+void TWinControl::ApplyAll() {
+    TControl::ApplyAll();
+    for (TControl* c : controls_) {
+        if (c->Impl())
+            TControlImpl::Attach(c);
+        else
+            c->HandleNeeded();
+    }
+}
+
+bool TWinControl::Focused() const {
+    if (!Impl()) return false;
+    QWidget* f = QApplication::focusWidget();
+    return f && (f == Impl()->widget || Impl()->widget->isAncestorOf(f)) && ControlOfWidget(f) == this;
+}
+
+bool TWinControl::CanFocus() const {
+    for (const TControl* c = this; c; c = c->Parent())
+        if (!c->Visible() || !c->Enabled()) return false;
+    return true;
+}
+
+void TWinControl::SetFocus() {
+    HandleNeeded();
+    Impl()->widget->setFocus(Qt::OtherFocusReason);
+}
+
+// ---- mouse and screen ----
+
+namespace {
+TMouse TheMouse;
+TScreen TheScreen;
+
+QRect PrimaryGeometry(bool available) {
+    EnsureQtApplication();
+    QScreen* s = QGuiApplication::primaryScreen();
+    if (!s) return QRect(0, 0, 0, 0);
+    return available ? s->availableGeometry() : s->geometry();
+}
+}  // namespace
+
+TMouse* Mouse = &TheMouse;
+TScreen* Screen = &TheScreen;
+
+TPoint TMouse::CursorPos() const {
+    EnsureQtApplication();
+    QPoint p = QCursor::pos();
+    return TPoint{p.x(), p.y()};
+}
+
+void TMouse::SetCursorPos(TPoint p) {
+    EnsureQtApplication();
+    QCursor::setPos(p.X, p.Y);
+}
+
+int TScreen::Width() const { return PrimaryGeometry(false).width(); }
+int TScreen::Height() const { return PrimaryGeometry(false).height(); }
+
+TRect TScreen::WorkArea() const {
+    QRect r = PrimaryGeometry(true);
+    return Rect(r.left(), r.top(), r.left() + r.width(), r.top() + r.height());
+}

@@ -1,0 +1,213 @@
+// Qt side of the list box and the memo.
+#include "QtCommon.h"
+
+#include "StdCtrls.h"
+
+#include <QAbstractListModel>
+#include <QItemSelectionModel>
+#include <QListView>
+#include <QPlainTextEdit>
+#include <QScrollBar>
+
+namespace {
+
+class StringsModel : public QAbstractListModel {
+public:
+    explicit StringsModel(TListBox* list, QObject* parent) : QAbstractListModel(parent), list_(list) {}
+    void Detach() {
+        beginResetModel();
+        list_ = nullptr;
+        endResetModel();
+    }
+    void Reset() {
+        beginResetModel();
+        endResetModel();
+    }
+    int rowCount(const QModelIndex& parent) const override {
+        return (parent.isValid() || !list_) ? 0 : list_->Items().Count();
+    }
+    QVariant data(const QModelIndex& index, int role) const override {
+        if (!list_ || !index.isValid() || index.row() >= list_->Items().Count()) return QVariant();
+        if (role == Qt::DisplayRole) return ToQString(list_->Items()[index.row()]);
+        if (role == Qt::SizeHintRole) return QSize(0, list_->ItemHeight());
+        return QVariant();
+    }
+
+private:
+    TListBox* list_;
+};
+
+class ListWidget : public Linked<QListView> {
+public:
+    explicit ListWidget(TListBox* list) : Linked<QListView>(list) {
+        handleFlags = hfHover | hfTip;
+        viewport()->setMouseTracking(true);
+        model = new StringsModel(list, this);
+        setModel(model);
+        setUniformItemSizes(true);
+        setSelectionMode(QAbstractItemView::SingleSelection);
+        setEditTriggers(QAbstractItemView::NoEditTriggers);
+    }
+    StringsModel* model;
+
+protected:
+    bool viewportEvent(QEvent* e) override {
+        return HandleEvent(viewport(), this, e, hfMouse, [&] { return QListView::viewportEvent(e); });
+    }
+};
+
+ListWidget* ListOf(const TListBox* l) { return l->Impl() ? static_cast<ListWidget*>(l->Impl()->widget) : nullptr; }
+
+class MemoWidget : public Linked<QPlainTextEdit> {
+public:
+    explicit MemoWidget(TMemo* memo) : Linked<QPlainTextEdit>(memo) {
+        handleFlags = hfHover | hfTip;
+        viewport()->setMouseTracking(true);
+        connect(this, &QPlainTextEdit::textChanged, this, [this] {
+            if (pushing) return;
+            auto* m = static_cast<TMemo*>(control);
+            if (!m) return;
+            QStringList parts = toPlainText().split(QChar('\n'));
+            // The line after a final line break is not a line of its own.
+            if (parts.size() > 1 && parts.back().isEmpty()) parts.removeLast();
+            if (parts.size() == 1 && parts[0].isEmpty()) parts.clear();
+            std::vector<std::string> lines;
+            lines.reserve(static_cast<size_t>(parts.size()));
+            for (const QString& p : parts) lines.push_back(FromQString(p));
+            Guard([&] { m->TextEdited(lines); });
+        });
+    }
+    bool pushing = false;
+
+    void Push(const std::vector<std::string>& lines) {
+        QString text;
+        for (size_t i = 0; i < lines.size(); ++i) {
+            if (i) text += QChar('\n');
+            text += ToQString(lines[i]);
+        }
+        pushing = true;
+        setPlainText(text);
+        pushing = false;
+    }
+
+protected:
+    bool viewportEvent(QEvent* e) override {
+        return HandleEvent(viewport(), this, e, hfMouse, [&] { return QPlainTextEdit::viewportEvent(e); });
+    }
+};
+
+MemoWidget* MemoOf(const TMemo* m) { return m->Impl() ? static_cast<MemoWidget*>(m->Impl()->widget) : nullptr; }
+
+void SetBaseColor(QWidget* w, TColor color) {
+    QPalette pal = w->palette();
+    pal.setColor(QPalette::Base, ToQColor(color));
+    w->setPalette(pal);
+}
+
+}  // namespace
+
+// ---- TListBox ----
+
+TControlImpl* TListBox::CreateImpl() {
+    EnsureQtApplication();
+    auto* impl = new TControlImpl;
+    auto* w = new ListWidget(this);
+    impl->widget = impl->client = w;
+    impl->links = {w};
+    return impl;
+}
+
+void TListBox::ApplyColor() { SetBaseColor(Impl()->widget, Color()); }
+
+void TListBox::ApplyAll() {
+    TWinControl::ApplyAll();
+    if (itemIndex_ >= 0) SetItemIndex(itemIndex_);
+}
+
+void TListBox::ItemsChanged() {
+    if (ListWidget* w = ListOf(this)) w->model->Reset();
+    itemIndex_ = -1;
+}
+
+void TListBox::SetItemHeight(int height) {
+    itemHeight_ = height;
+    if (ListWidget* w = ListOf(this)) w->model->Reset();
+}
+
+int TListBox::ItemIndex() const {
+    ListWidget* w = ListOf(this);
+    if (!w) return itemIndex_;
+    QModelIndex i = w->selectionModel()->currentIndex();
+    return i.isValid() && w->selectionModel()->isSelected(i) ? i.row() : -1;
+}
+
+void TListBox::SetItemIndex(int index) {
+    itemIndex_ = (index >= 0 && index < items_.Count()) ? index : -1;
+    ListWidget* w = ListOf(this);
+    if (!w) return;
+    if (itemIndex_ < 0)
+        w->selectionModel()->clearSelection();
+    else
+        w->selectionModel()->setCurrentIndex(w->model->index(itemIndex_), QItemSelectionModel::ClearAndSelect);
+}
+
+int TListBox::TopIndex() const {
+    ListWidget* w = ListOf(this);
+    if (!w) return 0;
+    QModelIndex i = w->indexAt(QPoint(1, 1));
+    return i.isValid() ? i.row() : 0;
+}
+
+// ---- TMemo ----
+
+TControlImpl* TMemo::CreateImpl() {
+    EnsureQtApplication();
+    auto* impl = new TControlImpl;
+    auto* w = new MemoWidget(this);
+    impl->widget = impl->client = w;
+    impl->links = {w};
+    return impl;
+}
+
+void TMemo::ApplyAll() {
+    TWinControl::ApplyAll();
+    MemoWidget* w = MemoOf(this);
+    w->Push(lines_.Lines());
+    SetScrollBars(scrollBars_);
+    SetWantTabs(wantTabs_);
+    SetWordWrap(wordWrap_);
+    SetReadOnly(readOnly_);
+}
+
+void TMemo::ApplyColor() { SetBaseColor(Impl()->widget, Color()); }
+
+void TMemo::LinesAssigned() {
+    if (MemoWidget* w = MemoOf(this)) w->Push(lines_.Lines());
+    if (OnChange) OnChange(this);
+}
+
+void TMemo::SetScrollBars(TScrollStyle style) {
+    scrollBars_ = style;
+    MemoWidget* w = MemoOf(this);
+    if (!w) return;
+    bool h = style == ssHorizontal || style == ssBoth;
+    bool v = style == ssVertical || style == ssBoth;
+    w->setHorizontalScrollBarPolicy(h ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+    w->setVerticalScrollBarPolicy(v ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+}
+
+void TMemo::SetWantTabs(bool v) {
+    wantTabs_ = v;
+    if (MemoWidget* w = MemoOf(this)) w->setTabChangesFocus(!v);
+}
+
+void TMemo::SetWordWrap(bool v) {
+    wordWrap_ = v;
+    if (MemoWidget* w = MemoOf(this))
+        w->setLineWrapMode(v ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
+}
+
+void TMemo::SetReadOnly(bool v) {
+    readOnly_ = v;
+    if (MemoWidget* w = MemoOf(this)) w->setReadOnly(v);
+}

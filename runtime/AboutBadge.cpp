@@ -1,0 +1,4 @@
+#include "AboutBadge.h"
+
+// Not built yet: the window gets no badge.
+void AddAboutBadge() {}

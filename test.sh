@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds tovak and runs every test: the test suite, the same
+# suite under AddressSanitizer and UndefinedBehaviorSanitizer, the fuzz targets for a
+# short time each, and a short benchmark run.
+set -euo pipefail
+cd "$(dirname "$0")"
+. scripts/common.sh
+install_packages scripts/packages.txt scripts/packages-test.txt
+
+echo "== build and test"
+configure_and_build build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+ctest --test-dir build -j "$(jobs)" --output-on-failure
+
+echo "== build and test with sanitizers"
+configure_and_build build-asan -DCMAKE_BUILD_TYPE=Debug -DTOVAK_SANITIZE=ON -DTOVAK_BENCH=OFF
+ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
+LSAN_OPTIONS=suppressions=$PWD/scripts/lsan.supp:print_suppressions=0 \
+UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+    ctest --test-dir build-asan -j "$(jobs)" --output-on-failure
+
+echo "== fuzz"
+configure_and_build build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOVAK_FUZZ=ON -DTOVAK_TESTS=OFF \
+    -DCMAKE_CXX_COMPILER=clang++-14
+scripts/run-fuzzers.sh build-fuzz/fuzz "${FUZZ_SECONDS:-15}"
+
+echo "== benchmark"
+build/bench/tovak_bench --benchmark_min_time=0.05

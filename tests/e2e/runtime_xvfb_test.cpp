@@ -1,0 +1,80 @@
+// The tovak program on a real X server: the script window as the user sees it.
+#include "Forms.h"
+#include "Xvfb.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+std::string Env(const char* name) {
+    const char* v = std::getenv(name);
+    return v ? v : "";
+}
+
+class OnXServer : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!Xvfb::Shared().Running()) GTEST_SKIP() << "no X server: " << Xvfb::Shared().Error();
+        bin_ = Env("TOVAK_BIN");
+        samples_ = Env("TOVAK_SOURCE_DIR") + "/samples/";
+        ASSERT_FALSE(bin_.empty());
+    }
+    // Client width of a sizeable window of the given outer width.
+    static int ClientWidthOf(int outer) {
+        TForm probe(nullptr);
+        const TRect m = probe.FrameMargins();
+        return outer - m.Left - m.Right;
+    }
+    static int ClientHeightOf(int outer) {
+        TForm probe(nullptr);
+        const TRect m = probe.FrameMargins();
+        return outer - m.Top - m.Bottom;
+    }
+    std::string bin_;
+    std::string samples_;
+};
+
+TEST_F(OnXServer, EscapeClosesTheScriptWindowAndEndsTheProgram) {
+    const std::string display = Xvfb::Shared().Display();
+    Process tovak({bin_, samples_ + "rt_escape.tvo"}, Xvfb::Shared().QtEnv());
+    ASSERT_TRUE(tovak.Started());
+    auto window = WaitForWindow(display, [&](const XWindowInfo& w) {
+        return w.pid == tovak.Pid() || w.title == "Press Escape";
+    });
+    ASSERT_TRUE(window) << tovak.Wait(1000).err;
+    EXPECT_EQ(window->title, "Press Escape");
+    EXPECT_EQ(window->width, ClientWidthOf(320));
+    EXPECT_EQ(window->height, ClientHeightOf(200));
+
+    // Another key leaves the window open.
+    ASSERT_TRUE(SendKey(display, window->id, "a"));
+    EXPECT_TRUE(tovak.StillRunningAfter(300));
+
+    ASSERT_TRUE(SendKey(display, window->id, "Escape"));
+    const ProcessResult r = tovak.Wait(10000);
+    EXPECT_FALSE(r.timedOut);
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+}
+
+TEST_F(OnXServer, ExampleScriptShowsItsTitleAndWidth) {
+    const std::string display = Xvfb::Shared().Display();
+    Process tovak({bin_, samples_ + "rt_hello.tvo"}, Xvfb::Shared().QtEnv());
+    ASSERT_TRUE(tovak.Started());
+    auto window = WaitForWindow(display, [&](const XWindowInfo& w) { return w.pid == tovak.Pid() || w.title == "Hello"; });
+    ASSERT_TRUE(window) << tovak.Wait(1000).err;
+    EXPECT_EQ(window->title, "Hello");
+    EXPECT_EQ(window->width, ClientWidthOf(300));
+    // Without "enable escape_close" the key does nothing.
+    ASSERT_TRUE(SendKey(display, window->id, "Escape"));
+    EXPECT_TRUE(tovak.StillRunningAfter(300));
+
+    ASSERT_TRUE(CloseWindow(display, window->id));
+    const ProcessResult r = tovak.Wait(10000);
+    EXPECT_FALSE(r.timedOut);
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+}
+
+}  // namespace

@@ -1,0 +1,150 @@
+// Start-up through the real program (offscreen): both command-line forms, the extension
+// rule, the samples rule, the silent end for a missing script, a head that selects no
+// pipeline, an error during start-up.
+#include "TestSupport.h"
+#include "Xvfb.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Runs on: a valid head and no form item, so the host window waits for the user.
+const char* const Waits = "#PROJECT xxxxxTVK_SCRIPT; xxxxxxxx\"1.1\"\r\n$VAR {\r\nvar a=1;\r\n}\r\n";
+// Ends at once: a head whose version selects no pipeline.
+const char* const Ends = "#PROJECT xxxxxTVK_SCRIPT; xxxxxxxx\"7.7\"\r\n";
+// Fails during start-up: a window width that is not a number.
+const char* const Fails =
+    "#PROJECT xxxxxTVK_SCRIPT; xxxxxxxx\"1.1\"\r\n$ITEMS {\r\ncreate form [Form1];\r\n}\r\n"
+    "$OBJECTS {\r\nForm1 {\r\nproperty width=abc;\r\n}\r\n}\r\n$SHOWFORM;\r\n!script;\r\n";
+
+// A copy of the program with its own samples folder, and a working folder.
+class Sandbox {
+public:
+    Sandbox() {
+        const char* bin = std::getenv("TOVAK_BIN");
+        if (!bin) return;
+        fs::create_directories(root_.path() + "/bin/samples");
+        fs::create_directories(root_.path() + "/work");
+        fs::create_directories(root_.path() + "/temp");
+        program_ = root_.path() + "/bin/tovak";
+        fs::copy_file(bin, program_);
+    }
+    bool Ready() const { return !program_.empty(); }
+    void Sample(const std::string& name, const std::string& text) { root_.write("bin/samples/" + name, text); }
+    void Local(const std::string& name, const std::string& text) { root_.write("work/" + name, text); }
+    std::string Work() const { return root_.path() + "/work"; }
+    // A temporary folder of its own: runs in parallel do not share the native-code file.
+    EnvChanges Env(EnvChanges more = {}) const {
+        more.emplace_back("TEMP", root_.path() + "/temp");
+        return more;
+    }
+    std::vector<std::string> Args(const std::vector<std::string>& args) const {
+        std::vector<std::string> all{program_};
+        all.insert(all.end(), args.begin(), args.end());
+        return all;
+    }
+
+private:
+    TempDir root_;
+    std::string program_;
+};
+
+enum class Outcome { EndsAtOnce, KeepsRunning };
+
+struct StartCase {
+    const char* name;
+    std::vector<std::pair<std::string, const char*>> local;    // files in the working folder
+    std::vector<std::pair<std::string, const char*>> samples;  // files in samples/
+    std::vector<std::string> args;
+    Outcome outcome;
+};
+
+void PrintTo(const StartCase& c, std::ostream* os) { *os << c.name; }
+
+class Startup : public ::testing::TestWithParam<StartCase> {};
+
+TEST_P(Startup, FindsTheScriptByTheRules) {
+    const StartCase& c = GetParam();
+    Sandbox box;
+    ASSERT_TRUE(box.Ready()) << "TOVAK_BIN is not set";
+    for (const auto& [name, text] : c.local) box.Local(name, text);
+    for (const auto& [name, text] : c.samples) box.Sample(name, text);
+    Process p(box.Args(c.args), box.Env(), box.Work());
+    ASSERT_TRUE(p.Started());
+    if (c.outcome == Outcome::KeepsRunning) {
+        EXPECT_TRUE(p.StillRunningAfter(1500)) << p.Wait(0).err;
+    } else {
+        ProcessResult r = p.Wait(10000);
+        EXPECT_FALSE(r.timedOut);
+        EXPECT_EQ(r.exitCode, 0);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err, "");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rules, Startup,
+    ::testing::Values(
+        StartCase{"NoArgument", {}, {}, {}, Outcome::EndsAtOnce},
+        StartCase{"NoArgumentRunsDotTvo", {{".tvo", Waits}}, {}, {}, Outcome::KeepsRunning},
+        StartCase{"RunAlone", {}, {}, {"-run"}, Outcome::EndsAtOnce},
+        StartCase{"RunForm", {{"s.tvo", Waits}}, {}, {"-run", "s.tvo"}, Outcome::KeepsRunning},
+        StartCase{"RunIsCaseSensitive", {{"s.tvo", Waits}}, {}, {"-RUN", "s.tvo"}, Outcome::EndsAtOnce},
+        StartCase{"RunPathUpToTheBlank", {{"my.tvo", Waits}, {"my script.tvo", Ends}}, {}, {"-run", "my", "script.tvo"},
+                  Outcome::KeepsRunning},
+        StartCase{"FurtherArgumentsIgnored", {{"s.tvo", Waits}}, {}, {"s.tvo", "other.tvo"}, Outcome::KeepsRunning},
+        StartCase{"MissingScript", {}, {}, {"missing"}, Outcome::EndsAtOnce},
+        StartCase{"ExtensionAppended", {{"s.tvo", Waits}}, {}, {"s"}, Outcome::KeepsRunning},
+        StartCase{"OtherExtensionKept", {{"notes.txt", Ends}, {"notes.txt.tvo", Waits}}, {}, {"notes.txt"},
+                  Outcome::KeepsRunning},
+        StartCase{"ExtensionIsCaseSensitive", {{"h.TVO", Ends}, {"h.TVO.tvo", Waits}}, {}, {"h.TVO"},
+                  Outcome::KeepsRunning},
+        StartCase{"SamplesCopyWins", {{"x.tvo", Waits}}, {{"x.tvo", Ends}}, {"x.tvo"}, Outcome::EndsAtOnce},
+        StartCase{"OnlyInSamples", {}, {{"y.tvo", Waits}}, {"y"}, Outcome::KeepsRunning},
+        StartCase{"HeadSelectsNoPipeline", {{"bad.tvo", Ends}}, {}, {"bad.tvo"}, Outcome::EndsAtOnce}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(StartupPaths, AbsolutePathRunsFromWhereItPoints) {
+    Sandbox box;
+    ASSERT_TRUE(box.Ready());
+    box.Local("abs.tvo", Waits);
+    box.Sample("abs.tvo", Ends);  // samples + an absolute path names nothing
+    Process p(box.Args({box.Work() + "/abs.tvo"}), box.Env(), "/");
+    EXPECT_TRUE(p.StillRunningAfter(1500));
+}
+
+TEST(StartupPaths, FolderNamedLikeAScriptEndsSilently) {
+    Sandbox box;
+    ASSERT_TRUE(box.Ready());
+    fs::create_directories(box.Work() + "/dir.tvo");
+    ProcessResult r = RunProcess(box.Args({"dir.tvo"}), box.Env(), 10000, box.Work());
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.err, "");
+}
+
+TEST(StartupErrors, ErrorDuringStartupGivesExitCodeOneAndTheMessage) {
+    Sandbox box;
+    ASSERT_TRUE(box.Ready());
+    box.Local("fails.tvo", Fails);
+    ProcessResult r = RunProcess(box.Args({"fails.tvo"}), box.Env(), 10000, box.Work());
+    EXPECT_FALSE(r.timedOut);
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_NE(r.err.find("Tovak Script Window: 'abc' is not a valid integer value."), std::string::npos) << r.err;
+}
+
+TEST(StartupErrors, NoDisplayIsAClearError) {
+    Sandbox box;
+    ASSERT_TRUE(box.Ready());
+    box.Local("s.tvo", Waits);
+    EnvChanges env = {{"QT_QPA_PLATFORM", std::nullopt}, {"DISPLAY", std::nullopt}, {"WAYLAND_DISPLAY", std::nullopt}};
+    ProcessResult r = RunProcess(box.Args({"s.tvo"}), box.Env(env), 10000, box.Work());
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_NE(r.err.find("no display"), std::string::npos) << r.err;
+}
+
+}  // namespace

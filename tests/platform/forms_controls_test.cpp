@@ -1,0 +1,491 @@
+// Controls on the real widgets (offscreen): ownership and destruction, names, alignment,
+// list box, memo, tool bar, image list, text and colour conversion.
+#include "ComCtrls.h"
+#include "Forms.h"
+#include "ImgList.h"
+#include "StdCtrls.h"
+#include "TestSupport.h"
+#include "TextFile.h"
+#include "qt/QtCommon.h"
+
+#include <QApplication>
+#include <QListView>
+#include <QPlainTextEdit>
+#include <QTest>
+#include <QToolButton>
+#include <QWindow>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+int CountWidgets(const char* className) {
+    int n = 0;
+    for (QWidget* w : QApplication::allWidgets())
+        if (w->inherits(className)) ++n;
+    return n;
+}
+
+void Settle() {
+    for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+class Holder : public TComponent {
+public:
+    Holder() : TComponent(nullptr) {}
+};
+
+// ---- ownership and destruction ----
+
+enum class Order { OwnerFirst, ParentFirst, ChildFirst, OwnerOfChildFirst, PanelFirst };
+
+struct DestructionCase {
+    const char* name;
+    Order order;
+    bool shown;
+};
+
+void PrintTo(const DestructionCase& c, std::ostream* os) { *os << c.name; }
+
+class Destruction : public ::testing::TestWithParam<DestructionCase> {};
+
+// A form, a panel on it and a list box in the panel; the list box is owned by `owner`
+// (the form, or a separate component), so the owner and the parent chain differ.
+TEST_P(Destruction, NoDanglingControlOrWidget) {
+    const DestructionCase& c = GetParam();
+    Application->Initialize();
+    Settle();
+    int listsBefore = CountWidgets("QListView");
+    auto* holder = new Holder;
+    auto* form = new TForm(nullptr);
+    auto* panel = new TWinControl(form);
+    panel->SetParent(form);
+    TComponent* listOwner = (c.order == Order::OwnerOfChildFirst) ? static_cast<TComponent*>(holder) : form;
+    auto* list = new TListBox(listOwner);
+    list->SetParent(panel);
+    list->Items().Add("x");
+    if (c.shown) {
+        form->Show();
+        Settle();
+        EXPECT_EQ(CountWidgets("QListView"), listsBefore + 1);
+    }
+    TWeak<TListBox> weakList(list);
+    TWeak<TWinControl> weakPanel(panel);
+    TWeak<TForm> weakForm(form);
+
+    switch (c.order) {
+        case Order::OwnerFirst:  // the form owns and (indirectly) parents everything
+            delete form;
+            EXPECT_FALSE(weakPanel);
+            EXPECT_FALSE(weakList);
+            break;
+        case Order::ParentFirst:  // list box owned by the holder, parent destroyed first
+        case Order::PanelFirst:
+            delete panel;
+            EXPECT_FALSE(weakList);
+            EXPECT_TRUE(weakForm);
+            EXPECT_EQ(form->ControlCount(), 0);
+            delete form;
+            break;
+        case Order::ChildFirst:
+            delete list;
+            EXPECT_EQ(panel->ControlCount(), 0);
+            EXPECT_EQ(form->ComponentCount(), 1);  // the panel
+            delete form;
+            EXPECT_FALSE(weakPanel);
+            break;
+        case Order::OwnerOfChildFirst:  // the holder owns the list box, the panel parents it
+            EXPECT_EQ(holder->ComponentCount(), 1);
+            delete holder;
+            holder = nullptr;
+            EXPECT_FALSE(weakList);
+            EXPECT_EQ(panel->ControlCount(), 0);
+            delete form;
+            break;
+    }
+    delete holder;
+    Settle();
+    EXPECT_EQ(CountWidgets("QListView"), listsBefore);
+    EXPECT_FALSE(weakForm);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Orders, Destruction,
+    ::testing::Values(DestructionCase{"OwnerFirstHidden", Order::OwnerFirst, false},
+                      DestructionCase{"OwnerFirstShown", Order::OwnerFirst, true},
+                      DestructionCase{"ParentFirstShown", Order::ParentFirst, true},
+                      DestructionCase{"PanelFirstHidden", Order::PanelFirst, false},
+                      DestructionCase{"ChildFirstShown", Order::ChildFirst, true},
+                      DestructionCase{"ChildFirstHidden", Order::ChildFirst, false},
+                      DestructionCase{"OwnerOfChildFirstShown", Order::OwnerOfChildFirst, true},
+                      DestructionCase{"OwnerOfChildFirstHidden", Order::OwnerOfChildFirst, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TForm* VictimForm = nullptr;
+void DeleteForm(TComponent*, TMouseButton, TShiftState, int, int) {
+    delete VictimForm;
+    VictimForm = nullptr;
+}
+
+// A handler that destroys the window whose widget is handling the event.
+TEST(Destruction, FormDestroyedInsideItsOwnMouseEvent) {
+    auto* form = new TForm(nullptr);
+    auto* list = new TListBox(form);
+    list->SetParent(form);
+    list->SetBounds(10, 10, 100, 100);
+    list->OnMouseDown = DeleteForm;
+    VictimForm = form;
+    TWeak<TForm> weak(form);
+    form->Show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(WidgetOf(form)));
+    QWidget* viewport = static_cast<QListView*>(WidgetOf(list))->viewport();
+    QTest::mousePress(viewport, Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_FALSE(weak);
+    EXPECT_EQ(VictimForm, nullptr);
+    Settle();
+}
+
+TEST(Destruction, ChildControlMovesBetweenParents) {
+    auto* a = new TForm(nullptr);
+    auto* b = new TForm(nullptr);
+    auto* list = new TListBox(a);
+    list->SetParent(a);
+    a->Show();
+    b->Show();
+    Settle();
+    list->SetParent(b);
+    EXPECT_EQ(a->ControlCount(), 0);
+    EXPECT_EQ(b->ControlCount(), 1);
+    EXPECT_EQ(WidgetOf(list)->parentWidget(), ClientWidgetOf(b));
+    delete b;  // the parent frees the list box although a owns it
+    EXPECT_EQ(a->ComponentCount(), 0);
+    delete a;
+}
+
+TEST(Destruction, ControlCannotBeItsOwnAncestor) {
+    TForm form(nullptr);
+    auto* outer = new TWinControl(&form);
+    auto* inner = new TWinControl(&form);
+    inner->SetParent(outer);
+    EXPECT_THROW(outer->SetParent(inner), EInvalidOperation);
+    EXPECT_THROW(outer->SetParent(outer), EInvalidOperation);
+}
+
+// ---- names ----
+
+struct NameCase {
+    const char* name;
+    std::function<TControl*(TComponent*)> make;
+    bool follows;
+};
+
+void PrintTo(const NameCase& c, std::ostream* os) { *os << c.name; }
+
+class CaptionFollowsName : public ::testing::TestWithParam<NameCase> {};
+
+TEST_P(CaptionFollowsName, OnlyWhileTextEqualsOldName) {
+    Holder owner;
+    TControl* c = GetParam().make(&owner);
+    c->SetName("First");
+    EXPECT_EQ(c->Text(), GetParam().follows ? "First" : "");
+    c->SetName("Second");
+    EXPECT_EQ(c->Text(), GetParam().follows ? "Second" : "");
+    c->SetText("Own");
+    c->SetName("Third");
+    EXPECT_EQ(c->Text(), "Own");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, CaptionFollowsName,
+    ::testing::Values(NameCase{"Form", [](TComponent* o) -> TControl* { return new TForm(o); }, true},
+                      NameCase{"Memo", [](TComponent* o) -> TControl* { return new TMemo(o); }, true},
+                      NameCase{"ToolButton", [](TComponent* o) -> TControl* { return new TToolButton(o); }, true},
+                      NameCase{"ListBox", [](TComponent* o) -> TControl* { return new TListBox(o); }, false},
+                      NameCase{"WinControl", [](TComponent* o) -> TControl* { return new TWinControl(o); }, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Names, FormCaptionShowsInWindowTitle) {
+    TForm form(nullptr);
+    form.SetName("Form1");
+    form.Show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(WidgetOf(&form)));
+    EXPECT_EQ(WidgetOf(&form)->windowHandle()->title(), "Form1");
+    form.SetCaption("a [*] b \xe8");  // shown as written: no modified-marker placeholder
+    EXPECT_EQ(WidgetOf(&form)->windowHandle()->title(), QString::fromUtf8("a [*] b č"));
+}
+
+TEST(Names, InvalidAndDuplicateNames) {
+    Holder owner;
+    auto* a = new TListBox(&owner);
+    auto* b = new TListBox(&owner);
+    a->SetName("List1");
+    try {
+        b->SetName("list1");
+        FAIL();
+    } catch (const EComponentError& e) {
+        EXPECT_EQ(e.Message(), "A component named list1 already exists");
+    }
+    try {
+        b->SetName("1st");
+        FAIL();
+    } catch (const EComponentError& e) {
+        EXPECT_EQ(e.Message(), "''1st'' is not a valid component name");
+    }
+    EXPECT_EQ(owner.FindComponent("LIST1"), a);
+}
+
+// ---- alignment ----
+
+TEST(Align, TopBottomLeftRightClientShareTheClientArea) {
+    TForm form(nullptr);
+    form.SetBorderStyle(bsNone);
+    form.SetBounds(0, 0, 300, 200);
+    auto make = [&](TAlign a, int w, int h) {
+        auto* c = new TWinControl(&form);
+        c->SetBounds(0, 0, w, h);
+        c->SetParent(&form);
+        c->SetAlign(a);
+        return c;
+    };
+    TWinControl* top = make(alTop, 10, 30);
+    TWinControl* bottom = make(alBottom, 10, 20);
+    TWinControl* left = make(alLeft, 40, 10);
+    TWinControl* right = make(alRight, 50, 10);
+    TWinControl* client = make(alClient, 1, 1);
+    EXPECT_EQ(top->BoundsRect(), Bounds(0, 0, 300, 30));
+    EXPECT_EQ(bottom->BoundsRect(), Bounds(0, 180, 300, 20));
+    EXPECT_EQ(left->BoundsRect(), Bounds(0, 30, 40, 150));
+    EXPECT_EQ(right->BoundsRect(), Bounds(250, 30, 50, 150));
+    EXPECT_EQ(client->BoundsRect(), Bounds(40, 30, 210, 150));
+
+    form.SetBounds(0, 0, 400, 300);  // the aligned controls follow the new size
+    EXPECT_EQ(client->BoundsRect(), Bounds(40, 30, 310, 250));
+    EXPECT_EQ(bottom->BoundsRect(), Bounds(0, 280, 400, 20));
+
+    top->SetVisible(false);  // a hidden control gives its room to the others
+    EXPECT_EQ(client->BoundsRect(), Bounds(40, 0, 310, 280));
+
+    form.Show();
+    Settle();
+    EXPECT_EQ(WidgetOf(client)->geometry(), QRect(40, 0, 310, 280));
+}
+
+// ---- list box ----
+
+TEST(ListBox, ItemsShowInTheListAsTheyChange) {
+    TForm form(nullptr);
+    auto* list = new TListBox(&form);
+    list->SetParent(&form);
+    list->SetItemHeight(13);
+    list->Items().Add("first");
+    form.Show();
+    auto* view = static_cast<QListView*>(WidgetOf(list));
+    QAbstractItemModel* model = view->model();
+    EXPECT_EQ(model->rowCount(), 1);
+    list->Items().Add("\x8a\xe8");  // Windows-1250 bytes
+    list->Items().Add("third");
+    ASSERT_EQ(model->rowCount(), 3);
+    EXPECT_EQ(model->data(model->index(1, 0)).toString(), QString::fromUtf8("Š" "č"));
+    EXPECT_EQ(model->data(model->index(0, 0), Qt::SizeHintRole).toSize().height(), 13);
+    list->Items().Clear();
+    EXPECT_EQ(model->rowCount(), 0);
+    list->Items().Assign({"a", "b"});
+    EXPECT_EQ(model->rowCount(), 2);
+    list->SetItemIndex(1);
+    EXPECT_EQ(list->ItemIndex(), 1);
+    list->SetItemIndex(5);
+    EXPECT_EQ(list->ItemIndex(), -1);
+}
+
+// ---- memo ----
+
+int MemoChanges = 0;
+void CountMemoChange(TComponent*) { ++MemoChanges; }
+
+TEST(Memo, LinesAndTextFollowEachOther) {
+    TForm form(nullptr);
+    auto* memo = new TMemo(&form);
+    memo->SetParent(&form);
+    memo->OnChange = CountMemoChange;
+    MemoChanges = 0;
+    memo->Lines().Assign({"one", "two"});
+    EXPECT_EQ(MemoChanges, 1);
+    EXPECT_EQ(memo->Text(), "one\r\ntwo");
+    EXPECT_EQ(memo->Lines().Text(), "one\r\ntwo\r\n");
+    form.Show();
+    auto* edit = static_cast<QPlainTextEdit*>(WidgetOf(memo));
+    EXPECT_EQ(edit->toPlainText(), "one\ntwo");
+    EXPECT_EQ(MemoChanges, 1);  // creating the widget is no change
+
+    // typing at the end: the lines follow and OnChange fires for each change
+    edit->setFocus();
+    edit->moveCursor(QTextCursor::End);
+    QTest::keyClicks(edit, "!");
+    EXPECT_EQ(memo->Lines().Lines(), (std::vector<std::string>{"one", "two!"}));
+    EXPECT_EQ(MemoChanges, 2);
+    QTest::keyClick(edit, Qt::Key_Return);
+    EXPECT_EQ(memo->Lines().Count(), 2);  // an empty last line is not a line
+    QTest::keyClicks(edit, "3");
+    EXPECT_EQ(memo->Lines()[2], "3");
+    EXPECT_TRUE(memo->Modified());
+
+    memo->SetText("a\r\nb\nc");
+    EXPECT_EQ(memo->Lines().Count(), 3);
+    EXPECT_EQ(edit->toPlainText(), "a\nb\nc");
+}
+
+TEST(Memo, FileRoundTripKeepsBytesAndWritesCrLf) {
+    TempDir dir;
+    std::string in = dir.write("in.tvo", std::string("line \x9e\r\nsecond\nthird"));
+    TMemo memo(nullptr);
+    memo.Lines().LoadFromFile(in);
+    EXPECT_EQ(memo.Lines().Lines(), (std::vector<std::string>{"line \x9e", "second", "third"}));
+    memo.HandleNeeded();
+    std::string out = dir.path() + "/out.tvo";
+    memo.Lines().SaveToFile(out);
+    EXPECT_EQ(ReadTextLines(out), memo.Lines().Lines());
+    FILE* f = fopen(out.c_str(), "rb");
+    ASSERT_NE(f, nullptr);
+    char buf[64] = {};
+    size_t n = fread(buf, 1, sizeof buf, f);
+    fclose(f);
+    EXPECT_EQ(std::string(buf, n), std::string("line \x9e\r\nsecond\r\nthird\r\n"));
+    EXPECT_THROW(memo.Lines().LoadFromFile(dir.path() + "/missing.tvo"), EInOutError);
+    EXPECT_EQ(memo.Lines().Count(), 3);  // a failed load changes nothing
+}
+
+// ---- tool bar ----
+
+int ToolClicks = 0;
+void CountToolClick(TComponent*) { ++ToolClicks; }
+
+TEST(ToolBar, ButtonsSitSideBySideInTheirOrder) {
+    TForm form(nullptr);
+    auto* images = new TImageList(&form);
+    images->SetWidth(8);
+    images->SetHeight(8);
+    images->AddPicture({"R"}, {{'R', clRed}});
+    auto* hot = new TImageList(&form);
+    hot->SetWidth(8);
+    hot->SetHeight(8);
+    hot->AddPicture({"B"}, {{'B', clBlue}});
+    auto* bar = new TToolBar(&form);
+    bar->SetParent(&form);
+    bar->SetButtonWidth(30);
+    bar->SetButtonHeight(20);
+    bar->SetImages(images);
+    bar->SetHotImages(hot);
+    std::vector<TToolButton*> b;
+    for (int i = 0; i < 4; ++i) {
+        b.push_back(new TToolButton(&form));
+        b.back()->SetParent(bar);
+    }
+    b[1]->SetStyle(tbsSeparator);
+    b[1]->SetWidth(8);
+    EXPECT_EQ(b[0]->Left(), 0);
+    EXPECT_EQ(b[1]->Left(), 30);
+    EXPECT_EQ(b[2]->Left(), 38);
+    EXPECT_EQ(b[3]->Left(), 68);
+    EXPECT_EQ(b[2]->Width(), 30);
+    EXPECT_EQ(b[2]->Height(), 20);
+
+    b[3]->SetLeft(0);  // moving a button to the front reorders the bar
+    EXPECT_EQ(b[3]->Index(), 0);
+    EXPECT_EQ(b[0]->Left(), 30);
+
+    delete b[1];  // a destroyed button leaves its place
+    EXPECT_EQ(bar->ButtonCount(), 3);
+    EXPECT_EQ(b[2]->Left(), 60);
+
+    b[0]->SetImageIndex(0);
+    b[0]->OnClick = CountToolClick;
+    b[2]->OnClick = CountToolClick;
+    b[2]->SetEnabled(false);
+    form.Show();
+    Settle();
+    auto* tb = static_cast<QToolButton*>(WidgetOf(b[0]));
+    EXPECT_EQ(tb->icon().pixmap(8, 8, QIcon::Normal).toImage().pixelColor(2, 2), QColor(255, 0, 0));
+    EXPECT_EQ(tb->icon().pixmap(8, 8, QIcon::Active).toImage().pixelColor(2, 2), QColor(0, 0, 255));
+    ToolClicks = 0;
+    QTest::mouseClick(tb, Qt::LeftButton);
+    QTest::mouseClick(WidgetOf(b[2]), Qt::LeftButton);
+    EXPECT_EQ(ToolClicks, 1);  // the disabled button does not click
+    delete bar;
+    EXPECT_EQ(form.ControlCount(), 0);
+}
+
+// ---- image list ----
+
+TEST(ImageList, PicturesScaleToTheListSize) {
+    TImageList list(nullptr);
+    list.SetWidth(4);
+    list.SetHeight(4);
+    int i = list.AddPicture({"R.", "xB"}, {{'R', clRed}, {'B', clBlue}});
+    EXPECT_EQ(i, 0);
+    EXPECT_EQ(list.Pixel(0, 0, 0), clRed);
+    EXPECT_EQ(list.Pixel(0, 1, 1), clRed);
+    EXPECT_EQ(list.Pixel(0, 2, 0), clNone);  // '.' has no ink
+    EXPECT_EQ(list.Pixel(0, 0, 3), clNone);  // 'x' has no ink
+    EXPECT_EQ(list.Pixel(0, 3, 3), clBlue);
+    EXPECT_EQ(list.Pixel(0, 4, 0), clNone);  // outside
+    EXPECT_EQ(list.Pixel(1, 0, 0), clNone);  // no such picture
+    list.SetWidth(8);
+    EXPECT_EQ(list.Count(), 0);
+}
+
+// ---- conversions ----
+
+TEST(Conversions, EveryByteSurvivesTheRoundTripThroughQt) {
+    std::string all;
+    for (int c = 0; c < 256; ++c) all.push_back(static_cast<char>(c));
+    EXPECT_EQ(FromQString(ToQString(all)), all);
+    EXPECT_EQ(ToQString("\x8a\x9a\xc8\xe8\xd8\xf8"), QString::fromUtf8("ŠšČčŘř"));
+    EXPECT_EQ(FromQString(QString::fromUtf8("€ ∑")), "\x80 ?");
+    EXPECT_EQ(DisplayText("a\r\nb\rc"), "a\nb\nc");
+}
+
+struct ColorCase {
+    TColor color;
+    uint32_t rgb;
+};
+
+TEST(Conversions, SystemAndPlainColours) {
+    const ColorCase cases[] = {{clRed, 0x0000FF},          {RGB(1, 2, 3), 0x030201},   {clBtnFace, 0xF0F0F0},
+                               {clWindow, 0xFFFFFF},       {clWindowText, 0x000000},   {clInfoBk, 0xE1FFFF},
+                               {TColorOf(0xFF0000FF), 0},  {TColorOf(0x12345678), 0x345678}};
+    for (const ColorCase& c : cases) EXPECT_EQ(ColorToRGB(c.color), c.rgb) << std::hex << c.color;
+    EXPECT_EQ(ToQColor(clRed), QColor(255, 0, 0));
+}
+
+TEST(Conversions, FontSizeAndHeight) {
+    TFont f;
+    f.SetHeight(-11);
+    EXPECT_EQ(f.Size(), 8);
+    f.SetSize(12);
+    EXPECT_EQ(f.Height(), -16);
+    EXPECT_EQ(ToQFont(f).pixelSize(), 16);
+    int changes = 0;
+    f.OnChange = [&] { ++changes; };
+    f.SetSize(12);
+    f.SetName("Tahoma");
+    EXPECT_EQ(changes, 1);
+}
+
+// A child follows its parent's font and colour until it gets its own.
+TEST(Conversions, ParentFontAndColourPropagate) {
+    TForm form(nullptr);
+    auto* child = new TWinControl(&form);
+    child->SetParent(&form);
+    child->SetParentColor(true);
+    form.Font().SetName("Tahoma");
+    form.SetColor(clRed);
+    EXPECT_EQ(child->Font().Name(), "Tahoma");
+    EXPECT_EQ(child->Color(), clRed);
+    child->Font().SetName("Courier");
+    form.Font().SetName("Arial");
+    EXPECT_EQ(child->Font().Name(), "Courier");
+    EXPECT_FALSE(child->ParentFont());
+}
+
+}  // namespace

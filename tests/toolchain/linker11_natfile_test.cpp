@@ -1,0 +1,170 @@
+// The native-code file: its content, its place, and the refusals that keep another
+// user from steering the write.
+#include "NativeCodeFile.h"
+#include "SysUtils.h"
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fcntl.h>
+#include <fstream>
+#include <functional>
+#include <optional>
+#include <sstream>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+std::string ReadBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// Keeps the temporary-folder variables of the process as they were.
+class NativeCodeFile : public ::testing::Test {
+protected:
+    void SetUp() override {
+        for (const char* name : {"TEMP", "TMPDIR"}) {
+            const char* v = std::getenv(name);
+            saved_.emplace_back(name, v ? std::optional<std::string>(v) : std::nullopt);
+        }
+        setenv("TEMP", temp_.path().c_str(), 1);
+        unsetenv("TMPDIR");
+    }
+    void TearDown() override {
+        for (const auto& [name, value] : saved_)
+            if (value)
+                setenv(name.c_str(), value->c_str(), 1);
+            else
+                unsetenv(name.c_str());
+    }
+    std::string Folder() const { return temp_.path() + "/TVKSCRIPT"; }
+    std::string File() const { return Folder() + "/TVKNATCODE_"; }
+
+    TempDir temp_;
+    std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+};
+
+TEST_F(NativeCodeFile, Content) {
+    const struct {
+        TLineArray lines;
+        const char* bytes;
+    } cases[] = {
+        {{"BEGIN VAR", "var x=1;", "END VAR"}, "BEGIN VAR\r\nvar x=1;\r\nEND VAR\r\n"},
+        {{"a", "", "b"}, "a\r\n\r\nb\r\n"},
+        {{"\xE8\xE1rka \t"}, "\xE8\xE1rka \t\r\n"},
+        {{}, ""},
+    };
+    for (const auto& c : cases) {
+        WriteNativeCodeFile(c.lines);  // each write replaces the last
+        EXPECT_EQ(ReadBytes(File()), c.bytes);
+    }
+    EXPECT_EQ(NativeCodeFileName(), File());
+}
+
+TEST_F(NativeCodeFile, PlaceFollowsTheTemporaryFolder) {
+    TempDir other;
+    // TEMP holds a path in the system's own notation
+    setenv("TEMP", (temp_.path() + "\\sub").c_str(), 1);
+    ASSERT_EQ(::mkdir((temp_.path() + "/sub").c_str(), 0700), 0);
+    WriteNativeCodeFile({"x"});
+    EXPECT_EQ(ReadBytes(temp_.path() + "/sub/TVKSCRIPT/TVKNATCODE_"), "x\r\n");
+
+    unsetenv("TEMP");
+    setenv("TMPDIR", other.path().c_str(), 1);
+    EXPECT_EQ(NativeCodeFileName(), other.path() + "/TVKSCRIPT/TVKNATCODE_");
+    WriteNativeCodeFile({"y"});
+    EXPECT_EQ(ReadBytes(NativeCodeFileName()), "y\r\n");
+
+    // neither set: a folder of this user in /tmp, never the root folder
+    unsetenv("TMPDIR");
+    std::string own = "/tmp/TVKSCRIPT-" + std::to_string(::geteuid()) + "/TVKNATCODE_";
+    EXPECT_EQ(NativeCodeFileName(), own);
+}
+
+TEST_F(NativeCodeFile, FolderIsMadePrivate) {
+    WriteNativeCodeFile({"x"});
+    struct stat st;
+    ASSERT_EQ(::stat(Folder().c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0700u);
+
+    ASSERT_EQ(::chmod(Folder().c_str(), 0755), 0);
+    WriteNativeCodeFile({"y"});
+    ASSERT_EQ(::stat(Folder().c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0700u);
+    EXPECT_EQ(ReadBytes(File()), "y\r\n");
+}
+
+struct Refusal {
+    const char* name;
+    std::function<void(const std::string& temp, const std::string& victim)> plant;
+};
+
+TEST_F(NativeCodeFile, Refusals) {
+    const Refusal cases[] = {
+        {"folder is a link",
+         [](const std::string& temp, const std::string& victim) {
+             ASSERT_EQ(::mkdir((temp + "/elsewhere").c_str(), 0700), 0);
+             ASSERT_EQ(::symlink((temp + "/elsewhere").c_str(), (temp + "/TVKSCRIPT").c_str()), 0);
+             ASSERT_EQ(::symlink(victim.c_str(), (temp + "/elsewhere/TVKNATCODE_").c_str()), 0);
+         }},
+        {"file is a link",
+         [](const std::string& temp, const std::string& victim) {
+             ASSERT_EQ(::mkdir((temp + "/TVKSCRIPT").c_str(), 0700), 0);
+             ASSERT_EQ(::symlink(victim.c_str(), (temp + "/TVKSCRIPT/TVKNATCODE_").c_str()), 0);
+         }},
+        {"file is a folder",
+         [](const std::string& temp, const std::string&) {
+             ASSERT_EQ(::mkdir((temp + "/TVKSCRIPT").c_str(), 0700), 0);
+             ASSERT_EQ(::mkdir((temp + "/TVKSCRIPT/TVKNATCODE_").c_str(), 0700), 0);
+         }},
+        {"folder is a file",
+         [](const std::string& temp, const std::string&) {
+             std::ofstream(temp + "/TVKSCRIPT") << "x";
+         }},
+        {"temporary folder is missing",
+         [](const std::string& temp, const std::string&) { setenv("TEMP", (temp + "/missing").c_str(), 1); }},
+    };
+    for (const Refusal& c : cases) {
+        SCOPED_TRACE(c.name);
+        setenv("TEMP", temp_.path().c_str(), 1);
+        TempDir temp;
+        setenv("TEMP", temp.path().c_str(), 1);
+        std::string victim = temp.write("victim", "precious");
+        c.plant(temp.path(), victim);
+        EXPECT_THROW(WriteNativeCodeFile({"x"}), EInOutError);
+        EXPECT_EQ(ReadBytes(victim), "precious");
+    }
+}
+
+TEST_F(NativeCodeFile, FolderOfAnotherUserIsRefused) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to give a folder away";
+    ASSERT_EQ(::mkdir(Folder().c_str(), 0777), 0);
+    ASSERT_EQ(::chown(Folder().c_str(), 4242, 4242), 0);
+    try {
+        WriteNativeCodeFile({"x"});
+        ADD_FAILURE() << "written into a foreign folder";
+    } catch (const EInOutError& e) {
+        EXPECT_EQ(e.Message(), "File access denied");
+    }
+    EXPECT_FALSE(FileExists(File()));
+}
+
+TEST_F(NativeCodeFile, SecondWriterIsRefusedWhileTheFirstWrites) {
+    WriteNativeCodeFile({"first"});
+    int fd = ::open(File().c_str(), O_RDONLY);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::flock(fd, LOCK_EX), 0);
+    EXPECT_THROW(WriteNativeCodeFile({"second"}), EInOutError);
+    EXPECT_EQ(ReadBytes(File()), "first\r\n");
+    ::close(fd);
+    WriteNativeCodeFile({"second"});
+    EXPECT_EQ(ReadBytes(File()), "second\r\n");
+}
+
+}  // namespace

@@ -1,0 +1,11 @@
+// The native-code file: a text copy of the native code of the last link.
+#pragma once
+
+#include "LineArray.h"
+
+#include <string>
+
+// Writes every line followed by CR LF, replacing the file. Raises EInOutError.
+void WriteNativeCodeFile(const TLineArray& nativeCode);
+// The file that WriteNativeCodeFile writes, as a native path.
+std::string NativeCodeFileName();

@@ -1,0 +1,311 @@
+#include "preproc12.h"
+
+#include "Compilator11.h"
+#include "MainCore12.h"
+#include "SysUtils.h"
+
+#include <string_view>
+#include <unordered_set>
+#include <utility>
+
+namespace {
+
+enum class TTag { None, Object, Items, Code };
+
+const std::string ItemsTag = "ITEMS%";
+const std::string ObjectTag = "OBJECT%";
+const std::string CodeTag = "CODE%";
+
+TTag TagOf(const std::string& container) {
+    if (container == "OBJECT" || container == "OBJECTS") return TTag::Object;
+    if (container == "ITEMS") return TTag::Items;
+    if (container == "CODE") return TTag::Code;
+    return TTag::None;
+}
+
+const std::string& TagText(TTag tag) {
+    static const std::string none;
+    switch (tag) {
+        case TTag::Object:
+            return ObjectTag;
+        case TTag::Items:
+            return ItemsTag;
+        case TTag::Code:
+            return CodeTag;
+        default:
+            return none;
+    }
+}
+
+bool StartsWith(const std::string& line, const std::string& prefix) {
+    return line.size() >= prefix.size() && line.compare(0, prefix.size(), prefix) == 0;
+}
+
+// The tag a line begins with.
+TTag TaggedAs(const std::string& line) {
+    if (line.empty()) return TTag::None;
+    switch (line[0]) {
+        case 'I':
+            return StartsWith(line, ItemsTag) ? TTag::Items : TTag::None;
+        case 'O':
+            return StartsWith(line, ObjectTag) ? TTag::Object : TTag::None;
+        case 'C':
+            return StartsWith(line, CodeTag) ? TTag::Code : TTag::None;
+        default:
+            return TTag::None;
+    }
+}
+
+// A line ending in "{" or whose five characters before the last are "BEGIN".
+bool IsBlockOpener(const std::string& line) {
+    const size_t n = line.size();
+    if (n == 0) return false;
+    if (line.back() == '{') return true;
+    return n >= 6 && line.compare(n - 6, 5, "BEGIN") == 0;
+}
+
+// A marked line: the text after its first "%" when one stands before the last
+// character, else the line upper-cased.
+void UnwrapLine(std::string& line) {
+    const size_t p = line.find('%');
+    if (p != std::string::npos && p + 1 < line.size())
+        line.erase(0, p + 1);
+    else
+        line = UpperCase(line);
+}
+
+// Takes a tagged line out of the text without its tag and its last character; the text
+// keeps the bare tag, which is all the merge looks at.
+std::string TakeTagged(std::string& line, const std::string& tag) {
+    std::string content = std::move(line);
+    line = tag;
+    content.erase(0, tag.size());
+    if (!content.empty()) content.pop_back();
+    return content;
+}
+
+}  // namespace
+
+void WrapContainers(TFILELOADED& text) {
+    std::string container;
+    TTag tag = TTag::None;
+    for (std::string& line : text) {
+        const int64_t n = Length(line);
+        const char first = line.empty() ? '\0' : line[0];
+        if (first == '$') {
+            if (Copy(line, 2, n - 2) != "SHOWFORM") {
+                container = Copy(line, 2, n - 3);
+                line = "BEGIN " + container;
+                tag = TagOf(container);
+            } else {
+                line = "BEGIN SHOWFORM END";
+                tag = TTag::None;
+            }
+        } else if (first == '}') {
+            line = "END " + container;
+            tag = TagOf(container);
+        } else if (first == '!') {
+            tag = TTag::None;
+        } else if (TagOf(container) == TTag::Object) {
+            tag = TTag::Object;
+        }
+        if (tag != TTag::None) {
+            const std::string& t = TagText(tag);
+            line.reserve(t.size() + line.size() + 1);
+            line.insert(0, t);
+            line += '%';
+        }
+    }
+    SplitAndProcessContainers(text);
+}
+
+void SplitAndProcessContainers(TFILELOADED& text) {
+    // Count first, then take the lines, so each array is allocated once.
+    size_t itemCount = 0, objectCount = 0, codeCount = 0;
+    for (const std::string& line : text) {
+        switch (TaggedAs(line)) {
+            case TTag::Items:
+                ++itemCount;
+                break;
+            case TTag::Object:
+                ++objectCount;
+                break;
+            case TTag::Code:
+                ++codeCount;
+                break;
+            default:
+                break;
+        }
+    }
+    TFILELOADED items, objects, code;
+    items.reserve(itemCount);
+    objects.reserve(objectCount + 1);
+    code.reserve(codeCount + 1);
+    bool singular = false;
+    bool codeClosed = false;
+    for (std::string& line : text) {
+        switch (TaggedAs(line)) {
+            case TTag::Items:
+                items.push_back(TakeTagged(line, ItemsTag));
+                break;
+            case TTag::Object:
+                if (line == "OBJECT%END OBJECT%")
+                    singular = true;
+                else if (line == "OBJECT%END OBJECTS%")
+                    singular = false;
+                else
+                    objects.push_back(TakeTagged(line, ObjectTag));
+                break;
+            case TTag::Code:
+                if (line == "CODE%END CODE%")
+                    codeClosed = true;
+                else
+                    code.push_back(TakeTagged(line, CodeTag));
+                break;
+            default:
+                break;
+        }
+    }
+    objects.push_back(singular ? "END OBJECT" : "END OBJECTS");
+    code.push_back(codeClosed ? "END CODE" : "");
+
+    BuildCreateTable(MarkBlocks(items, "ITEMS"));
+    TFILELOADED framed = FrameObjectsSection(SelectCreatedObjects(MarkBlocks(std::move(objects), "OBJ")));
+    TFILELOADED markedCode = MarkBlocks(std::move(code), "CODE");
+    MergeContainers(text, std::move(items), std::move(framed), std::move(markedCode));
+}
+
+TFILELOADED MarkBlocks(TFILELOADED lines, const std::string& prefix) {
+    const size_t n = lines.size();
+    if (n == 0) return TFILELOADED();
+    if (n == 1) return TFILELOADED{UpperCase(lines[0])};
+
+    size_t blocks = 0;
+    for (size_t i = 1; i + 1 < n; ++i)
+        if (IsBlockOpener(lines[i])) ++blocks;
+    TFILELOADED marked;
+    marked.reserve(n + blocks);
+    auto push = [&](std::string line) {
+        UnwrapLine(line);
+        marked.push_back(std::move(line));
+    };
+
+    push(std::move(lines[0]));
+    bool open = false;
+    std::string block;
+    // Whether prefix + block name holds a "%": unwrapping a member line then cuts there.
+    bool blockHasPercent = prefix.find('%') != std::string::npos;
+    for (size_t i = 1; i + 1 < n; ++i) {
+        std::string& line = lines[i];
+        if (IsBlockOpener(line)) {
+            if (open) push(prefix + block + " END");
+            block = Copy(line, 1, Length(line) - 2);
+            blockHasPercent = (prefix + block).find('%') != std::string::npos;
+            push(prefix + block + " START");
+            open = true;
+        } else if (!blockHasPercent && !line.empty()) {
+            // prefix + block + "%" + line unwraps to the line itself.
+            marked.push_back(std::move(line));
+        } else {
+            push(prefix + block + "%" + line);
+        }
+    }
+    if (open) push(prefix + block + " END");
+    push(std::move(lines[n - 1]));
+    return marked;
+}
+
+TFILELOADED UnwrapMembers(TFILELOADED lines) {
+    for (std::string& line : lines) UnwrapLine(line);
+    return lines;
+}
+
+void BuildCreateTable(const TFILELOADED& items) {
+    auto isCreate = [](const std::string& line) { return line.size() >= 6 && LowerCase(line.substr(0, 6)) == "create"; };
+    size_t count = 0;
+    for (const std::string& line : items)
+        if (isCreate(line)) ++count;
+    CreateTable.clear();
+    CreateTable.reserve(count);
+    for (const std::string& line : items) {
+        if (!isCreate(line)) continue;
+        const std::string r = Copy(line, 8, Length(line) - 8);
+        int64_t p = Pos(" ", r);
+        if (p == 0) p = Length(r);
+        const std::string kind = Copy(r, 1, p - 1);
+        const std::string name = Copy(r, p + 2, Length(r) - p - 2);
+        CreateTable.push_back(name + "::T" + kind);
+    }
+}
+
+TFILELOADED SelectCreatedObjects(TFILELOADED objects) {
+    // A marker "OBJ" + name + " START" or " END" is looked up by its name part.
+    TFILELOADED names = CutAtDoubleColon(CreateTable);
+    for (std::string& name : names) name = UpperCase(name);
+    const std::unordered_set<std::string_view> created(names.begin(), names.end());
+    auto isMarker = [&](const std::string& line, std::string_view suffix) {
+        return line.size() >= 3 + suffix.size() && line.compare(0, 3, "OBJ") == 0 &&
+               line.compare(line.size() - suffix.size(), suffix.size(), suffix) == 0 &&
+               created.count(std::string_view(line).substr(3, line.size() - 3 - suffix.size()));
+    };
+    // First pass: mark the kept lines; second: move them out.
+    std::vector<char> keep(objects.size(), 0);
+    size_t count = 0;
+    bool keeping = false;
+    for (size_t i = 0; i < objects.size(); ++i) {
+        const std::string& line = objects[i];
+        if (!keeping && isMarker(line, " START")) keeping = true;
+        if (!keeping) continue;
+        keep[i] = 1;
+        ++count;
+        if (isMarker(line, " END")) keeping = false;
+    }
+    TFILELOADED kept;
+    kept.reserve(count);
+    for (size_t i = 0; i < objects.size(); ++i)
+        if (keep[i]) kept.push_back(std::move(objects[i]));
+    return kept;
+}
+
+TFILELOADED FrameObjectsSection(TFILELOADED lines) {
+    TFILELOADED out;
+    out.reserve(lines.size() + 2);
+    out.push_back("BEGIN OBJECTS");
+    out.insert(out.end(), std::make_move_iterator(lines.begin()), std::make_move_iterator(lines.end()));
+    out.push_back("END OBJECTS");
+    return out;
+}
+
+void MergeContainers(TFILELOADED& text, TFILELOADED items, TFILELOADED objects, TFILELOADED code) {
+    size_t nextItem = 0, nextObject = 0, nextCode = 0;
+    auto take = [](TFILELOADED& from, size_t& next) {
+        return next < from.size() ? std::move(from[next++]) : std::string("NULL_LINE");
+    };
+    for (std::string& line : text) {
+        switch (TaggedAs(line)) {
+            case TTag::Items:
+                line = take(items, nextItem);
+                break;
+            case TTag::Object:
+                line = take(objects, nextObject);
+                break;
+            case TTag::Code:
+                line = take(code, nextCode);
+                break;
+            default:
+                break;
+        }
+    }
+    FinishPreprocessing(text);
+}
+
+void FinishPreprocessing(TFILELOADED& text) {
+    size_t count = 0;
+    for (const std::string& line : text)
+        if (line != "NULL_LINE") ++count;
+    TLineArray native;
+    native.reserve(count);
+    for (std::string& line : text)
+        if (line != "NULL_LINE") native.push_back(std::move(line));
+    RunNativeCode(std::move(native));
+}

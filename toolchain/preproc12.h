@@ -1,0 +1,18 @@
+// Version 1.1.9 container preprocessor: containers to sections, object and code blocks
+// marked, objects kept once per created item; hands the native code to the runtime.
+#pragma once
+
+#include "LineArray.h"
+
+#include <string>
+
+// The stages rewrite the text in place; arrays taken by value are consumed.
+void WrapContainers(TFILELOADED& text);
+void SplitAndProcessContainers(TFILELOADED& text);
+TFILELOADED MarkBlocks(TFILELOADED lines, const std::string& prefix);
+TFILELOADED UnwrapMembers(TFILELOADED lines);
+void BuildCreateTable(const TFILELOADED& items);
+TFILELOADED SelectCreatedObjects(TFILELOADED objects);
+TFILELOADED FrameObjectsSection(TFILELOADED lines);
+void MergeContainers(TFILELOADED& text, TFILELOADED items, TFILELOADED objects, TFILELOADED code);
+void FinishPreprocessing(TFILELOADED& text);
