@@ -2,6 +2,7 @@
 
 #include "SysUtils.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
@@ -9,25 +10,21 @@
 #include <unistd.h>
 
 std::vector<std::string> SplitTextLines(const std::string& text) {
+    // character 26 ends the text
+    const size_t end = std::min(text.find('\x1a'), text.size());
     std::vector<std::string> lines;
-    std::string line;
-    bool pending = false;  // a line has started (text after the last break)
-    for (size_t i = 0; i < text.size(); ++i) {
-        char c = text[i];
-        if (c == 26) break;
-        if (c == '\n') {
-            lines.push_back(line);
-            line.clear();
-            pending = false;
-        } else if (c == '\r') {
-            if (i + 1 < text.size() && text[i + 1] == '\n') continue;
-            pending = true;  // a lone CR is dropped and ends nothing
-        } else {
-            line += c;
-            pending = true;
-        }
+    lines.reserve(static_cast<size_t>(std::count(text.begin(), text.begin() + end, '\n')) + 1);
+    size_t start = 0;
+    while (start < end) {
+        size_t lf = text.find('\n', start);
+        const bool broken = lf != std::string::npos && lf < end;
+        if (!broken) lf = end;
+        std::string line = text.substr(start, lf - start);
+        // a CR that no LF follows is dropped; the one before the LF belongs to the break
+        if (line.find('\r') != std::string::npos) line.erase(std::remove(line.begin(), line.end(), '\r'), line.end());
+        lines.push_back(std::move(line));
+        start = lf + 1;
     }
-    if (pending) lines.push_back(line);
     return lines;
 }
 

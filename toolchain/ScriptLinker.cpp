@@ -640,7 +640,12 @@ void ExpandCodeBack(TLineArray items, TLineArray kept, TLineArray text) {
 void FinalizeLinking(TLineArray text) {
     LinkerMessage(mkInformation, "Finallize linking code ");
     TLineArray nativeCode = KeepLines(
-        text, nullptr, [](const std::string& l) { return l != "NULL_ITEM" && l != "NULL_OBJECT"; }, [] {});
+        text, nullptr,
+        [](const std::string& l) {
+            // the length first: most lines are then told apart without reading them
+            return !(l.size() == 9 && l == "NULL_ITEM") && !(l.size() == 11 && l == "NULL_OBJECT");
+        },
+        [] {});
     WriteNativeCodeFile(nativeCode);
     LinkerMessage(mkInformation, "LINKING DONE");
     RunNativeCode(std::move(nativeCode));

@@ -280,7 +280,9 @@ TEST_F(Linker11, IncludeBlocks) {
         EXPECT_EQ(native, c.native);
         EXPECT_EQ(Count("[Linker Information]     Including external files"), c.expansions);
         for (const std::string& m : ReductionMessages) EXPECT_EQ(Count(m), 1) << m;
-        if (c.scriptName) EXPECT_EQ(GetLinkedScriptName(), c.scriptName);
+        if (c.scriptName) {
+            EXPECT_EQ(GetLinkedScriptName(), c.scriptName);
+        }
     }
 }
 
@@ -721,7 +723,7 @@ TEST_F(Linker11, Samples) {
         {"l11_includes.tvo",
          {"script Includes;",
           "BEGIN VAR",
-          "var caption=\"Included parts\";",
+          "var caption=\"Included widgets\";",
           "END VAR",
           "BEGIN ITEMS",
           "create form [MainWindow];",
@@ -735,7 +737,7 @@ TEST_F(Linker11, Samples) {
           "property height=120;",
           "OBJMAINWINDOW END",
           "OBJNOTE START",
-          "property title=\"Parts come from an include file\";",
+          "property title=\"Widgets come from an include file\";",
           "property left=10;",
           "property top=10;",
           "OBJNOTE END",
