@@ -1,8 +1,5 @@
 #include "Xvfb.h"
 
-#include "TestSupport.h"
-
-#include <algorithm>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -42,18 +39,6 @@ std::vector<std::string> BuildEnv(const EnvChanges& changes) {
     }
     for (const auto& c : changes)
         if (c.second) env.push_back(c.first + "=" + *c.second);
-    // Children of one test program share a TEMP of their own, so that test programs run
-    // side by side do not write the same native-code file.
-    bool tempGiven = false;
-    for (const auto& c : changes)
-        if (c.first == "TEMP") tempGiven = true;
-    if (!tempGiven) {
-        static const TempDir childTemp;
-        env.erase(std::remove_if(env.begin(), env.end(),
-                                 [](const std::string& e) { return e.rfind("TEMP=", 0) == 0; }),
-                  env.end());
-        env.push_back("TEMP=" + childTemp.path());
-    }
     return env;
 }
 

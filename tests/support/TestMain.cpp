@@ -1,0 +1,20 @@
+// Test programs' main: each program gets a TEMP folder of its own, so that programs run
+// side by side (and the tovak processes they start) never share a native-code file.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+int main(int argc, char** argv) {
+    std::string tmpl = (std::filesystem::temp_directory_path() / "tovak-temp-XXXXXX").string();
+    const char* temp = ::mkdtemp(tmpl.data());
+    if (temp) ::setenv("TEMP", temp, 1);
+    ::testing::InitGoogleTest(&argc, argv);
+    int rc = RUN_ALL_TESTS();
+    if (temp) {
+        std::error_code ec;
+        std::filesystem::remove_all(temp, ec);
+    }
+    return rc;
+}
