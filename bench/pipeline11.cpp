@@ -3,6 +3,7 @@
 // the runtime.
 #include "Compilator11.h"
 #include "ScriptCompiler.h"
+#include "PipelineParts.h"
 
 #include <benchmark/benchmark.h>
 
@@ -11,10 +12,6 @@
 #include <fstream>
 #include <optional>
 #include <string>
-
-// The native code is dropped here instead of being run. Weak: another benchmark of the
-// program may drop it too.
-__attribute__((weak)) void RunNativeCode(TLineArray nativeCode) { benchmark::DoNotOptimize(nativeCode.data()); }
 
 namespace {
 
@@ -35,10 +32,7 @@ std::string WriteScript(const std::filesystem::path& folder, int objects) {
     }
     std::ofstream out(folder / "l11bench.tvo", std::ios::binary);
     out << "#PROJECT kind=TVK_SCRIPT; version=\"1.1\"\r\nscript Bench;\r\n";
-    out << "/*\r\n   Generated for the benchmark.\r\n*/\r\n";
-    out << "$VAR {\r\n    var caption=\"Benchmark\";\r\n    sysvar __WIDGETSYSDISABLE__=true;\r\n}\r\n";
-    out << "$ITEMS {\r\n    create form [MainWindow];\r\n";
-    for (int i = 0; i < objects; ++i) out << "    create button [Button" << i << "];\r\n";
+    WriteOpening(out, objects);
     for (int f = 0; f < IncludeBlocks; ++f)
         for (int i = 0; i < 25; i += 2) out << "    create label [Extra" << f << "_" << i << "];\r\n";
     out << "}\r\n$OBJECTS {\r\n    MainWindow {\r\n        property title=$caption;\r\n    }\r\n";
@@ -46,17 +40,7 @@ std::string WriteScript(const std::filesystem::path& folder, int objects) {
         if (i % (objects / IncludeBlocks) == 0)
             out << "    $INCLUDE {\r\n        (Lib in \"l11bench_lib" << i / (objects / IncludeBlocks)
                 << ".tvo\");\r\n    }\r\n";
-        out << "    Button" << i << " {  the button number " << i << "\r\n";
-        out << "        property title=\"Button " << i << "\";\r\n";
-        out << "        property left=" << (i % 50) * 10 << ";\r\n";
-        out << "        property top=" << (i / 50) * 10 << ";\r\n";
-        out << "        property width=80;\r\n        property height=24;\r\n";
-        out << "        property hint=\"Press the button to close the window\"; free text\r\n";
-        out << "        property showhint=true;\r\n        property visible=true;\r\n";
-        out << "        * a framed note\r\n";
-        out << "        event onclick=onclose;\r\n";
-        out << "    }\r\n";
-        if (i % 10 == 0) out << "    Unused" << i << " {\r\n        property title=\"x\";\r\n    }\r\n";
+        WriteButtonObject(out, i);
     }
     out << "}\r\n$CODE {\r\n    main {\r\n";
     for (int s = 0; s < objects / 4; ++s) out << "        draw new ellipse (" << s % 100 << ",10,50,50);\r\n";

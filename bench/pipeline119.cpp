@@ -1,6 +1,7 @@
 // Version 1.1.9 pipeline on generated scripts of about 1 MB and 10 MB, without the runtime.
 #include "Compilator11.h"
 #include "MainCore12.h"
+#include "PipelineParts.h"
 #include "linker12.h"
 
 #include <benchmark/benchmark.h>
@@ -8,10 +9,6 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
-
-// The native code is dropped here instead of being run. Weak: another benchmark of the
-// program may drop it too.
-__attribute__((weak)) void RunNativeCode(TLineArray nativeCode) { benchmark::DoNotOptimize(nativeCode.data()); }
 
 namespace {
 
@@ -29,26 +26,12 @@ std::string WriteScript(const std::filesystem::path& folder, int objects) {
     }
     std::ofstream out(folder / "p119bench.tvo", std::ios::binary);
     out << "#PROJECT kind=TVK_SCRIPT; version=\"1.1.9\"\r\nscript p119bench;\r\n";
-    out << "/*\r\n   Generated for the benchmark.\r\n*/\r\n";
-    out << "$VAR {\r\n    var caption=\"Benchmark\";\r\n    sysvar __WIDGETSYSDISABLE__=true;\r\n}\r\n";
-    out << "$ITEMS {\r\n    create form [MainWindow];\r\n";
-    for (int i = 0; i < objects; ++i) out << "    create button [Button" << i << "];\r\n";
+    WriteOpening(out, objects);
     for (int i = 0; i < 20; i += 2) out << "    create label [Extra" << i << "];\r\n";
     out << "}\r\n$OBJECTS {\r\n    MainWindow {\r\n        property title=$caption;\r\n    }\r\n";
     for (int i = 0; i < objects; ++i) {
         if (i % (objects / 3) == 0) out << "    $INCLUDE {\r\n        (Lib in \"p119bench_lib.tvo\");\r\n    }\r\n";
-        out << "    Button" << i << " {  the button number " << i << "\r\n";
-        out << "        property title=\"Button " << i << "\";\r\n";
-        out << "        property left=" << (i % 50) * 10 << ";\r\n";
-        out << "        property top=" << (i / 50) * 10 << ";\r\n";
-        out << "        property width=80;\r\n        property height=24;\r\n";
-        out << "        property hint=\"Press the button to close the window\"; free text\r\n";
-        out << "        property showhint=true;\r\n        property visible=true;\r\n";
-        out << "        * a framed note\r\n";
-        out << "        event onclick=onclose;\r\n";
-        out << "    }\r\n";
-        // Objects that no item creates.
-        if (i % 10 == 0) out << "    Unused" << i << " {\r\n        property title=\"x\";\r\n    }\r\n";
+        WriteButtonObject(out, i);
     }
     out << "}\r\n$CODE {\r\n";
     for (int b = 0; b < objects / 20; ++b) {

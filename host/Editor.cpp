@@ -1,5 +1,6 @@
 #include "Editor.h"
 
+#include "FormParts.h"
 #include "SysUtils.h"
 
 TForm2* Form2 = nullptr;
@@ -55,13 +56,6 @@ void AddPictures(TImageList* list, bool hot) {
     for (const auto* pic : {&OpenPicture, &SaveAsPicture, &SavePicture, &RunPicture}) list->AddPicture(*pic, inks);
 }
 
-TToolButton* NewButton(TForm2* f, TToolBar* bar, const char* name) {
-    auto* b = new TToolButton(f);
-    b->SetName(name);
-    b->SetParent(bar);
-    return b;
-}
-
 }  // namespace
 
 std::string GetCurrentFile() { return CurrentFile; }
@@ -74,48 +68,30 @@ TForm2::TForm2(TComponent* owner) : TForm(owner) {
     SetClientWidth(594);
     SetClientHeight(450);
     SetColor(clBtnFace);
-    Font().SetName("Tahoma");
-    Font().SetHeight(-11);
-    Font().SetCharset(DEFAULT_CHARSET);
-    Font().SetColor(clWindowText);
+    SetDesignedFont(Font());
 
-    ImageList1 = new TImageList(this);
-    ImageList1->SetName("ImageList1");
-    ImageList1->SetWidth(64);
-    ImageList1->SetHeight(64);
+    ImageList1 = NewPictureList(this, "ImageList1");
     ImageList1->SetBlendColor(clWhite);
     AddPictures(ImageList1, true);
-    ImageList2 = new TImageList(this);
-    ImageList2->SetName("ImageList2");
-    ImageList2->SetWidth(64);
-    ImageList2->SetHeight(64);
+    ImageList2 = NewPictureList(this, "ImageList2");
     AddPictures(ImageList2, false);
 
-    ToolBar1 = new TToolBar(this);
-    ToolBar1->SetName("ToolBar1");
-    ToolBar1->SetParent(this);
-    ToolBar1->SetBounds(0, 0, 594, 73);
-    ToolBar1->SetButtonWidth(85);
-    ToolBar1->SetButtonHeight(70);
-    ToolBar1->SetColor(clWhite);
-    ToolBar1->SetImages(ImageList2);
-    ToolBar1->SetHotImages(ImageList1);
-    ToolBar1->SetShowCaptions(false);
+    ToolBar1 = NewPictureBar(this, 594, 85, ImageList2, ImageList1);
 
-    ToolButton1 = NewButton(this, ToolBar1, "ToolButton1");
+    ToolButton1 = NewToolButton(this, ToolBar1, "ToolButton1");
     ToolButton1->SetHint("Open script");
     ToolButton1->SetImageIndex(0);
-    ToolButton2 = NewButton(this, ToolBar1, "ToolButton2");
+    ToolButton2 = NewToolButton(this, ToolBar1, "ToolButton2");
     ToolButton2->SetHint("Save script as");
     ToolButton2->SetImageIndex(1);
-    ToolButton3 = NewButton(this, ToolBar1, "ToolButton3");
+    ToolButton3 = NewToolButton(this, ToolBar1, "ToolButton3");
     ToolButton3->SetHint("Save script");
     ToolButton3->SetImageIndex(2);
     ToolButton3->SetEnabled(false);
-    ToolButton4 = NewButton(this, ToolBar1, "ToolButton4");
+    ToolButton4 = NewToolButton(this, ToolBar1, "ToolButton4");
     ToolButton4->SetStyle(tbsSeparator);
     ToolButton4->SetWidth(8);
-    ToolButton5 = NewButton(this, ToolBar1, "ToolButton5");
+    ToolButton5 = NewToolButton(this, ToolBar1, "ToolButton5");
     ToolButton5->SetHint("Run script");
     ToolButton5->SetImageIndex(3);
     ToolButton5->SetEnabled(false);

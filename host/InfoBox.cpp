@@ -1,28 +1,12 @@
 #include "InfoBox.h"
 
 #include "CMessages.h"
+#include "FormParts.h"
 
 TForm4* Form4 = nullptr;
 
 TForm4::TForm4(TComponent* owner) : TForm(owner) {
-    SetName("Form4");
-    SetCaption("Tovalis Output");
-    SetBorderStyle(bsToolWindow);
-    SetPosition(poDesktopCenter);
-    SetClientWidth(494);
-    SetClientHeight(170);
-    SetColor(clBtnFace);
-    Font().SetName("Tahoma");
-    Font().SetHeight(-11);
-    Font().SetCharset(DEFAULT_CHARSET);
-    Font().SetColor(clWindowText);
-
-    ListBox1 = new TListBox(this);
-    ListBox1->SetName("ListBox1");
-    ListBox1->SetParent(this);
-    ListBox1->SetAlign(alClient);
-    ListBox1->SetItemHeight(13);
-
+    ListBox1 = BuildOutputWindow(this, "Form4", "Tovalis Output", poDesktopCenter, 494, 170);
     OnCreate = FormCreate;
     OnShow = FormShow;
     OnClose = FormClose;

@@ -1,29 +1,12 @@
 #include "InfoBox2.h"
 
 #include "CMessages.h"
+#include "FormParts.h"
 
 TForm5* Form5 = nullptr;
 
 TForm5::TForm5(TComponent* owner) : TForm(owner) {
-    SetName("Form5");
-    SetCaption("Linker Tovak Output");
-    SetBorderStyle(bsToolWindow);
-    SetPosition(poDesigned);
-    SetBounds(0, 0, Width(), Height());
-    SetClientWidth(494);
-    SetClientHeight(173);
-    SetColor(clBtnFace);
-    Font().SetName("Tahoma");
-    Font().SetHeight(-11);
-    Font().SetCharset(DEFAULT_CHARSET);
-    Font().SetColor(clWindowText);
-
-    ListBox1 = new TListBox(this);
-    ListBox1->SetName("ListBox1");
-    ListBox1->SetParent(this);
-    ListBox1->SetAlign(alClient);
-    ListBox1->SetItemHeight(13);
-
+    ListBox1 = BuildOutputWindow(this, "Form5", "Linker Tovak Output", poDesigned, 494, 173);
     OnCreate = FormCreate;
     OnShow = FormShow;
     OnClose = FormClose;

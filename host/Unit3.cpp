@@ -2,6 +2,7 @@
 
 #include "Compilator.h"
 #include "Compilator11.h"
+#include "FormParts.h"
 #include "ScriptCompiler.h"
 
 TForm3* Form3 = nullptr;
@@ -15,10 +16,7 @@ TForm3::TForm3(TComponent* owner) : TForm(owner) {
     SetClientWidth(480);
     SetClientHeight(241);
     SetColor(clBtnFace);
-    Font().SetName("Tahoma");
-    Font().SetHeight(-11);
-    Font().SetCharset(DEFAULT_CHARSET);
-    Font().SetColor(clWindowText);
+    SetDesignedFont(Font());
     AfterConstruction();
 }
 

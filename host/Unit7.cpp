@@ -1,5 +1,7 @@
 #include "Unit7.h"
 
+#include "FormParts.h"
+
 TForm7* Form7 = nullptr;
 
 namespace {
@@ -35,40 +37,18 @@ TForm7::TForm7(TComponent* owner) : TForm(owner) {
     SetClientWidth(239);
     SetClientHeight(73);
     SetColor(clBtnFace);
-    Font().SetName("Tahoma");
-    Font().SetHeight(-11);
-    Font().SetCharset(DEFAULT_CHARSET);
-    Font().SetColor(clWindowText);
+    SetDesignedFont(Font());
 
-    ImageList1 = new TImageList(this);
-    ImageList1->SetName("ImageList1");
-    ImageList1->SetWidth(64);
-    ImageList1->SetHeight(64);
+    ImageList1 = NewPictureList(this, "ImageList1");
     AddPictures(ImageList1, false);
-    ImageList2 = new TImageList(this);
-    ImageList2->SetName("ImageList2");
-    ImageList2->SetWidth(64);
-    ImageList2->SetHeight(64);
+    ImageList2 = NewPictureList(this, "ImageList2");
     AddPictures(ImageList2, true);
 
-    ToolBar1 = new TToolBar(this);
-    ToolBar1->SetName("ToolBar1");
-    ToolBar1->SetParent(this);
-    ToolBar1->SetBounds(0, 0, 239, 73);
-    ToolBar1->SetButtonWidth(71);
-    ToolBar1->SetButtonHeight(70);
-    ToolBar1->SetColor(clWhite);
-    ToolBar1->SetImages(ImageList1);
-    ToolBar1->SetHotImages(ImageList2);
-    ToolBar1->SetShowCaptions(false);
+    ToolBar1 = NewPictureBar(this, 239, 71, ImageList1, ImageList2);
 
-    ToolButton1 = new TToolButton(this);
-    ToolButton1->SetName("ToolButton1");
-    ToolButton1->SetParent(ToolBar1);
+    ToolButton1 = NewToolButton(this, ToolBar1, "ToolButton1");
     ToolButton1->SetImageIndex(0);
-    ToolButton2 = new TToolButton(this);
-    ToolButton2->SetName("ToolButton2");
-    ToolButton2->SetParent(ToolBar1);
+    ToolButton2 = NewToolButton(this, ToolBar1, "ToolButton2");
     ToolButton2->SetImageIndex(1);
     AfterConstruction();
 }

@@ -59,9 +59,16 @@ void WriteTextLines(const std::string& path, const std::vector<std::string>& lin
     std::string native = ResolvePath(path);
     int fd = ::open(native.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (fd < 0) RaiseInOutError(errno);
+    WriteTextLinesAndClose(fd, lines);
+}
+
+void WriteTextLinesAndClose(int fd, const std::vector<std::string>& lines) {
+    size_t size = 0;
+    for (const std::string& line : lines) size += line.size() + 2;
     std::string text;
-    for (const auto& l : lines) {
-        text += l;
+    text.reserve(size);
+    for (const std::string& line : lines) {
+        text += line;
         text += "\r\n";
     }
     size_t off = 0;

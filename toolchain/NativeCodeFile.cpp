@@ -1,6 +1,7 @@
 #include "NativeCodeFile.h"
 
 #include "SysUtils.h"
+#include "TextFile.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -55,23 +56,5 @@ void WriteNativeCodeFile(const TLineArray& nativeCode) {
     // Readers are welcome; a second writer is refused until this one closes.
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) Fail(fd, errno);
     if (::ftruncate(fd, 0) != 0) Fail(fd, errno);
-
-    size_t size = 0;
-    for (const std::string& line : nativeCode) size += line.size() + 2;
-    std::string text;
-    text.reserve(size);
-    for (const std::string& line : nativeCode) {
-        text += line;
-        text += "\r\n";
-    }
-    size_t off = 0;
-    while (off < text.size()) {
-        ssize_t n = ::write(fd, text.data() + off, text.size() - off);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            Fail(fd, errno);
-        }
-        off += static_cast<size_t>(n);
-    }
-    if (::close(fd) != 0) RaiseInOutError(errno);
+    WriteTextLinesAndClose(fd, nativeCode);
 }

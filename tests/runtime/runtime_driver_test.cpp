@@ -2,6 +2,7 @@
 #include "Compilator.h"
 #include "Compilator11.h"
 #include "Forms.h"
+#include "HostWindowTest.h"
 #include "QForm11.h"
 #include "Q11Ctrls.h"
 #include "SysUtils.h"
@@ -20,29 +21,15 @@ TLineArray Join(std::initializer_list<TLineArray> parts) {
     return all;
 }
 
-// A fresh host window per test, as the run entry hands it over.
-class OnHost : public ::testing::Test {
+// A hosted run in English names, without an object path.
+class OnHost : public HostWindowTest {
 protected:
     void SetUp() override {
-        Application->Initialize();
-        host_ = new TForm3(Application);
-        alive_.reset(host_);
-        SetHostForm(true, host_);
+        HostWindowTest::SetUp();
         SetHostedRun(true);
         SetCzechNames(false);
-        SetAboutBadgeOff(true);
         SetObjectPath("");
     }
-    void TearDown() override {
-        delete alive_.get();
-        for (TWeak<TForm>& f : extra_) delete f.get();
-        SetHostForm(false, nullptr);
-    }
-    bool HostAlive() const { return alive_.get() != nullptr; }
-
-    TForm3* host_ = nullptr;
-    TWeak<TForm> alive_;
-    std::vector<TWeak<TForm>> extra_;
 };
 
 const TLineArray FormItem = {"BEGIN ITEMS", "create form [Form1];", "END ITEMS"};

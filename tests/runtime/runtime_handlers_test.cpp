@@ -2,6 +2,7 @@
 #include "Compilator.h"
 #include "Compilator11.h"
 #include "Forms.h"
+#include "HostWindowTest.h"
 #include "ModalBoxes.h"
 #include "QForm11.h"
 #include "Unit3.h"
@@ -20,21 +21,13 @@ namespace {
 int CloseCalls = 0;
 void CountClose(TComponent*, TCloseAction&) { ++CloseCalls; }
 
-class Handlers : public ::testing::Test {
+class Handlers : public HostWindowTest {
 protected:
     void SetUp() override {
-        Application->Initialize();
-        host_ = new TForm3(Application);
-        alive_.reset(host_);
-        SetHostForm(true, host_);
-        SetAboutBadgeOff(true);
+        HostWindowTest::SetUp();
         CloseCalls = 0;
         // Leave a drag from an earlier test behind.
         DragStop(nullptr, mbLeft, 0, 0, 0);
-    }
-    void TearDown() override {
-        delete alive_.get();
-        SetHostForm(false, nullptr);
     }
     // Runs a script with the given form members, code lines and the drag words in variables.
     void Run(const TLineArray& members, const TLineArray& code = {}) {
@@ -56,9 +49,6 @@ protected:
         QApplication::processEvents();
     }
     TPoint Position(TForm* form) const { return TPoint{form->Left(), form->Top()}; }
-
-    TForm3* host_ = nullptr;
-    TWeak<TForm> alive_;
 };
 
 const TLineArray DragMembers = {"property left=100;", "property top=100;", "event onmousedown=$down;",

@@ -2,6 +2,7 @@
 #include "Compilator.h"
 #include "Compilator11.h"
 #include "Forms.h"
+#include "HostWindowTest.h"
 #include "QForm11.h"
 #include "SysUtils.h"
 #include "Unit3.h"
@@ -18,19 +19,8 @@
 
 namespace {
 
-class FormObject : public ::testing::Test {
+class FormObject : public HostWindowTest {
 protected:
-    void SetUp() override {
-        Application->Initialize();
-        host_ = new TForm3(Application);
-        alive_.reset(host_);
-        SetHostForm(true, host_);
-        SetAboutBadgeOff(true);
-    }
-    void TearDown() override {
-        delete alive_.get();
-        SetHostForm(false, nullptr);
-    }
     // Runs a script whose VAR section and form object hold the given lines.
     void Run(const TLineArray& members, const TLineArray& vars = {}) {
         TLineArray code = {"BEGIN VAR"};
@@ -41,8 +31,6 @@ protected:
         code.insert(code.end(), {"OBJFORM1 END", "END OBJECTS"});
         RunNativeCode(code);
     }
-    TForm3* host_ = nullptr;
-    TWeak<TForm> alive_;
 };
 
 struct Row {

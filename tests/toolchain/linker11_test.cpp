@@ -1,6 +1,8 @@
 // The version 1.1 linker, stage by stage and on whole scripts.
 #include "CMessages.h"
 #include "Dialogs.h"
+#include "LinkerTest.h"
+#include "NativeCodeCapture.h"
 #include "NativeCodeFile.h"
 #include "ScriptCompiler.h"
 #include "ScriptLinker.h"
@@ -13,7 +15,6 @@
 
 #include <cstdlib>
 #include <fstream>
-#include <optional>
 #include <map>
 #include <pthread.h>
 #include <sstream>
@@ -21,14 +22,7 @@
 
 namespace {
 
-std::vector<TLineArray> Runs;
-
-}  // namespace
-
-// Takes the native code in place of the runtime.
-void RunNativeCode(TLineArray nativeCode) { Runs.push_back(std::move(nativeCode)); }
-
-namespace {
+std::vector<TLineArray>& Runs = CapturedNativeCode();
 
 const std::string Head = "#PROJECT kind=TVK_SCRIPT; version=\"1.1\"";
 
@@ -66,22 +60,11 @@ TLineArray LinkMessages(int includes, const TLineArray& linked) {
     return m;
 }
 
-class Linker11 : public ::testing::Test {
+class Linker11 : public LinkerTest {
 protected:
     void SetUp() override {
         Runs.clear();
-        SetLinkerListBox(&list_);
-        const char* old = std::getenv("TEMP");
-        oldTemp_ = old ? std::optional<std::string>(old) : std::nullopt;
-        setenv("TEMP", temp_.path().c_str(), 1);
-    }
-    void TearDown() override {
-        SetLinkerListBox(nullptr);
-        // the scratch folders of later tests are made under the temporary folder too
-        if (oldTemp_)
-            setenv("TEMP", oldTemp_->c_str(), 1);
-        else
-            unsetenv("TEMP");
+        LinkerTest::SetUp();
     }
 
     // Links the lines and returns the native code that reached the runtime.
@@ -97,16 +80,11 @@ protected:
         EXPECT_EQ(Runs.size(), 1u);
         return Runs.empty() ? TLineArray{} : Runs.back();
     }
-    TLineArray Messages() const { return list_.Items().Lines(); }
     int Count(const std::string& message) const {
         int n = 0;
         for (const std::string& m : Messages()) n += m == message;
         return n;
     }
-
-    TempDir temp_;
-    std::optional<std::string> oldTemp_;
-    TListBox list_{nullptr};
 };
 
 // ---- reductions ----

@@ -2,6 +2,8 @@
 // object stages. The mode stays on for the whole program, so it has a program of
 // its own.
 #include "CMessages.h"
+#include "LinkerTest.h"
+#include "NativeCodeCapture.h"
 #include "NativeCodeFile.h"
 #include "ScriptCompiler.h"
 #include "ScriptLinker.h"
@@ -12,18 +14,11 @@
 
 #include <cstdlib>
 #include <fstream>
-#include <optional>
 #include <sstream>
 
 namespace {
 
-std::vector<TLineArray> Runs;
-
-}  // namespace
-
-void RunNativeCode(TLineArray nativeCode) { Runs.push_back(std::move(nativeCode)); }
-
-namespace {
+std::vector<TLineArray>& Runs = CapturedNativeCode();
 
 const TLineArray ShortLink = {
     "[Linker Information] Prepair for linking code",
@@ -35,29 +30,13 @@ const TLineArray ShortLink = {
     "[Linker Information] LINKING DONE",
 };
 
-class Linker111 : public ::testing::Test {
+class Linker111 : public LinkerTest {
 protected:
     void SetUp() override {
         SetVersion111Mode();
         Runs.clear();
-        SetLinkerListBox(&list_);
-        const char* old = std::getenv("TEMP");
-        oldTemp_ = old ? std::optional<std::string>(old) : std::nullopt;
-        setenv("TEMP", temp_.path().c_str(), 1);
+        LinkerTest::SetUp();
     }
-    void TearDown() override {
-        SetLinkerListBox(nullptr);
-        // the scratch folders of later tests are made under the temporary folder too
-        if (oldTemp_)
-            setenv("TEMP", oldTemp_->c_str(), 1);
-        else
-            unsetenv("TEMP");
-    }
-    TLineArray Messages() const { return list_.Items().Lines(); }
-
-    TempDir temp_;
-    std::optional<std::string> oldTemp_;
-    TListBox list_{nullptr};
 };
 
 struct Case {

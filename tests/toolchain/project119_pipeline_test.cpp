@@ -3,6 +3,7 @@
 #include "Dialogs.h"
 #include "MainCore12.h"
 #include "ModalBoxes.h"
+#include "NativeCodeCapture.h"
 #include "ScriptCompiler.h"
 #include "SysUtils.h"
 #include "TestSupport.h"
@@ -14,13 +15,7 @@ namespace {
 
 using Lines = TFILELOADED;
 
-std::vector<Lines> Captured;
-
-}  // namespace
-
-void RunNativeCode(TLineArray nativeCode) { Captured.push_back(std::move(nativeCode)); }
-
-namespace {
+std::vector<Lines>& Captured = CapturedNativeCode();
 
 const std::string HelloScript = R"(#PROJECT xxxxxTVK_SCRIPT; xxxxxxxx"1.1.9"
 script Hello;

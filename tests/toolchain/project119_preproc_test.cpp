@@ -2,6 +2,7 @@
 // selection of created objects, and the native code of whole texts.
 #include "Compilator11.h"
 #include "MainCore12.h"
+#include "NativeCodeCapture.h"
 #include "preproc12.h"
 
 #include <gtest/gtest.h>
@@ -10,13 +11,7 @@ namespace {
 
 using Lines = TFILELOADED;
 
-std::vector<Lines> Captured;
-
-}  // namespace
-
-void RunNativeCode(TLineArray nativeCode) { Captured.push_back(std::move(nativeCode)); }
-
-namespace {
+std::vector<Lines>& Captured = CapturedNativeCode();
 
 struct MarkCase {
     const char* name;

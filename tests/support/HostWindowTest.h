@@ -1,0 +1,23 @@
+// A fixture with a fresh host window per test, handed to the runtime as the run entry
+// hands it over; the window (unless the script took it down) and the windows a test adds
+// to extra_ are deleted afterwards.
+#pragma once
+
+#include "Classes.h"
+#include "Forms.h"
+#include "Unit3.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+class HostWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+    bool HostAlive() const { return alive_.get() != nullptr; }
+
+    TForm3* host_ = nullptr;
+    TWeak<TForm> alive_;
+    std::vector<TWeak<TForm>> extra_;
+};
