@@ -75,4 +75,4 @@ void BM_Pipeline11(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_Pipeline11)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Pipeline11)->Arg(2000)->Arg(5000)->Arg(10000)->Arg(20000)->Unit(benchmark::kMillisecond);

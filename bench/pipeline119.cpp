@@ -60,4 +60,4 @@ void BM_Pipeline119(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_Pipeline119)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Pipeline119)->Arg(2000)->Arg(5000)->Arg(10000)->Arg(20000)->Unit(benchmark::kMillisecond);
