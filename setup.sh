@@ -11,6 +11,10 @@ if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
     exec build/bin/tovak "$script"
 fi
 # No desktop here: run it on a virtual screen for a few seconds.
+if [ -z "${XDG_RUNTIME_DIR:-}" ]; then
+    XDG_RUNTIME_DIR=$(mktemp -d)
+    export XDG_RUNTIME_DIR
+fi
 echo "No display found: running on a virtual X screen for 5 seconds."
 set +e
 timeout 5 xvfb-run -a build/bin/tovak "$script"
