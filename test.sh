@@ -8,11 +8,11 @@ cd "$(dirname "$0")"
 install_packages scripts/packages.txt scripts/packages-test.txt
 
 echo "== build and test"
-configure_and_build build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+configure_and_build build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOVAK_TESTS=ON -DTOVAK_BENCH=ON
 ctest --test-dir build -j "$(jobs)" --output-on-failure
 
 echo "== build and test with sanitizers"
-configure_and_build build-asan -DCMAKE_BUILD_TYPE=Debug -DTOVAK_SANITIZE=ON -DTOVAK_BENCH=OFF
+configure_and_build build-asan -DCMAKE_BUILD_TYPE=Debug -DTOVAK_SANITIZE=ON -DTOVAK_TESTS=ON -DTOVAK_BENCH=OFF
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
 LSAN_OPTIONS=suppressions=$PWD/scripts/lsan.supp:print_suppressions=0 \
 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \

@@ -17,6 +17,12 @@ std::string StartScriptPath;
 std::string SamplesFolder;
 std::string StoreFolder;
 
+// The copy of the script under samples\, or empty. An absolute path names nothing there.
+std::string SamplesCopy(const std::string& path) {
+    if (!path.empty() && (path[0] == '/' || path[0] == '\\')) return std::string();
+    return FileExists(SamplesFolder + path) ? SamplesFolder + path : std::string();
+}
+
 // The error of a failed start-up: the error box (written to standard error as well).
 void ReportStartupError(const std::string& message) {
     std::string text = TApplication::ExceptionText(message);
@@ -41,7 +47,7 @@ int main(int argc, char** argv) {
 
     StoreFolder = ProgramFolder() + "store\\";
     SamplesFolder = ProgramFolder() + "samples\\";
-    if (!FileExists(path) && !FileExists(SamplesFolder + path)) return 0;
+    if (!FileExists(path) && SamplesCopy(path).empty()) return 0;
 
     try {
         Application->Initialize(argc, argv);
@@ -55,7 +61,8 @@ int main(int argc, char** argv) {
         Application->CreateForm(Form2);
         Application->CreateForm(Form5);
 
-        StartScriptPath = FileExists(SamplesFolder + path) ? SamplesFolder + path : path;
+        std::string copy = SamplesCopy(path);
+        StartScriptPath = copy.empty() ? path : copy;
         Form3->OnDemandRun(StartScriptPath);
 
         Application->Run();

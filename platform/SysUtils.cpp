@@ -104,12 +104,11 @@ bool TryStrToInt(const std::string& s, int32_t& value) {
     }
     if (i >= s.size()) return false;
     if (hex) {
-        size_t digits = s.size() - i;
-        if (digits > 8) return false;
         uint32_t pattern = 0;
         for (; i < s.size(); ++i) {
             int d = HexDigit(s[i]);
             if (d < 0) return false;
+            if (pattern > 0x0FFFFFFFu) return false;  // more than 32 bits; leading zeros are fine
             pattern = (pattern << 4) | static_cast<uint32_t>(d);
         }
         uint32_t result = negative ? (0u - pattern) : pattern;
@@ -248,7 +247,8 @@ std::string ResolvePath(const std::string& path) {
                     }
                     ::closedir(d);
                 }
-                if (found.empty()) return p;
+                // not there in any case: what was found so far, then the rest as written
+                if (found.empty()) return resolved + p.substr(i);
                 candidate = resolved + found;
             }
             resolved = candidate;

@@ -214,6 +214,10 @@ void IncludeEntry(const std::string& entry, size_t slot) {
         StopLink("Include files nested deeper than " + IntToStr(MaxIncludeDepth) + " levels: " + path);
         return;
     }
+    if (Origins.size() > static_cast<size_t>(MaxIncludeFiles)) {
+        StopLink("More than " + IntToStr(MaxIncludeFiles) + " include files: " + path);
+        return;
+    }
     TLineOrigin origin = MakeOrigin(path, BlockOrigin, depth);
     for (int o = BlockOrigin; o >= 0; o = Origins[o].parent) {
         const TLineOrigin& a = Origins[o];

@@ -28,6 +28,9 @@ void FinalizeLinking(TLineArray text);
 
 // Deepest chain of include files inside include files that is expanded.
 constexpr int MaxIncludeDepth = 64;
+// Most include files that one link reads; files that include the same files several
+// times, level after level, would otherwise multiply the text past any memory.
+constexpr int MaxIncludeFiles = 10000;
 
 // The work of single steps, without calling the next stage.
 // One pass of the four reductions.

@@ -277,6 +277,11 @@ void ExpandBlockFrom(TFILELOADED& text, size_t start) {
                     IntToStr(MaxIncludeNesting) + " levels deep!");
         return;
     }
+    if (Sources.size() > static_cast<size_t>(MaxProjectIncludeFiles)) {
+        ShowMessage("Include file " + SourceFile(source) + " needs more than " + IntToStr(MaxProjectIncludeFiles) +
+                    " include files!");
+        return;
+    }
 
     const size_t slots = static_cast<size_t>(closing - opening - 1);
     IncludedFiles.assign(slots, TFILELOADED());

@@ -25,3 +25,6 @@ void RestartAfterSplice(TFILELOADED& text);
 
 // Include files nested deeper than this are taken for a file that includes itself.
 constexpr int MaxIncludeNesting = 64;
+// A run reads at most this many include files; include files that include each other
+// several times over would otherwise grow the text without end.
+constexpr int MaxProjectIncludeFiles = 10000;

@@ -114,6 +114,7 @@ TEST(StartupPaths, AbsolutePathRunsFromWhereItPoints) {
     ASSERT_TRUE(box.Ready());
     box.Local("abs.tvo", Waits);
     box.Sample("abs.tvo", Ends);  // samples + an absolute path names nothing
+    box.Sample(box.Work().substr(1) + "/abs.tvo", Ends);  // not even a copy of the whole tree
     Process p(box.Args({box.Work() + "/abs.tvo"}), box.Env(), "/");
     EXPECT_TRUE(p.StillRunningAfter(1500));
 }

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
 TEST(StrToInt, AcceptsAndRejects) {
     struct Case { const char* text; bool ok; int32_t value; };
     const Case cases[] = {
@@ -17,7 +20,8 @@ TEST(StrToInt, AcceptsAndRejects) {
         {"", false, 0},          {" ", false, 0},          {"12 ", false, 0},
         {"1a", false, 0},        {"$", false, 0},          {"0x", false, 0},
         {"--1", false, 0},       {"\t1", false, 0},        {"1.0", false, 0},
-        {"00012", true, 12},
+        {"00012", true, 12},     {"$000000001", true, 1},  {"0x0000FFFFFFFF", true, -1},
+        {"$1000000000", false, 0},
     };
     for (const Case& c : cases) {
         int32_t v = 0;
@@ -95,6 +99,12 @@ TEST(Files, WindowsLikeLookup) {
     EXPECT_FALSE(FileExists(dir.path() + "/samples"));  // a folder is not a file
     EXPECT_TRUE(DirectoryExists(dir.path() + "/SAMPLES"));
     EXPECT_EQ(ResolvePath(dir.path() + "\\samples\\hello.tvo"), dir.path() + "/Samples/Hello.tvo");
+    // a new name keeps its letters; the folders before it are still found
+    EXPECT_EQ(ResolvePath(dir.path() + "/samples/New.tvo"), dir.path() + "/Samples/New.tvo");
+    WriteTextLines(dir.path() + "\\SAMPLES\\new.txt", {"x"});
+    EXPECT_TRUE(std::ifstream(dir.path() + "/Samples/new.txt").good());
+    EXPECT_TRUE(ForceDirectories(dir.path() + "/samples/Sub/deeper"));
+    EXPECT_TRUE(std::filesystem::is_directory(dir.path() + "/Samples/Sub/deeper"));
 }
 
 TEST(TextFile, LineBreakRules) {

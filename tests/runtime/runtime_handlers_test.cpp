@@ -168,6 +168,20 @@ TEST_F(Handlers, CloseWithNoticeShowsTheBoxThenCloses) {
     EXPECT_FALSE(host_->Visible());
 }
 
+TEST_F(Handlers, UpdateNoticeShowsItsBoxAndChangesNothing) {
+    Run({"property title=Kept;"});
+    host_->OnClose = CountClose;
+    const bool visible = host_->Visible();
+    ModalBoxes boxes;
+    ShowFormUpdated();
+    ASSERT_EQ(boxes.Count(), 1u);
+    EXPECT_EQ(boxes.Boxes()[0].text, "Form was updated");
+    EXPECT_EQ(CloseCalls, 0);
+    EXPECT_EQ(host_->Caption(), "Kept");
+    EXPECT_EQ(host_->Visible(), visible);
+    EXPECT_EQ(GetRuntimeForm(), host_);
+}
+
 TEST_F(Handlers, FreeOnCloseDestroysANewWindowAndEndsTheProgramForTheMainWindow) {
     SetHostForm(false, nullptr);
     RunNativeCode({"BEGIN ITEMS", "create form [Made];", "END ITEMS", "BEGIN OBJECTS", "OBJMADE START",

@@ -335,6 +335,19 @@ std::map<std::string, TLineArray> IncludeChain(int files) {
     return chain;
 }
 
+// Every file but the last includes the next one `width` times.
+std::map<std::string, TLineArray> IncludeFanOut(int files, int width) {
+    std::map<std::string, TLineArray> tree;
+    for (int i = 1; i < files; ++i) {
+        TLineArray& lines = tree["w" + std::to_string(i) + ".tvo"];
+        lines.push_back("$INCLUDE {");
+        for (int k = 0; k < width; ++k) lines.push_back("(W in \"w" + std::to_string(i + 1) + ".tvo\");");
+        lines.push_back("}");
+    }
+    tree["w" + std::to_string(files) + ".tvo"] = {"end;"};
+    return tree;
+}
+
 TEST_F(Linker11, IncludeProblemsStopTheLink) {
     SetUnattendedBoxes(true);
     const IncludeErrorCase cases[] = {
@@ -359,6 +372,10 @@ TEST_F(Linker11, IncludeProblemsStopTheLink) {
          {"a;", "$INCLUDE {", "(D in \"d1.tvo\");", "}"},
          IncludeChain(MaxIncludeDepth + 1),
          "Include files nested deeper than 64 levels: %/d65.tvo"},
+        {"include files that include others many times",
+         {"a;", "$INCLUDE {", "(W in \"w1.tvo\");", "}"},
+         IncludeFanOut(5, 10),
+         "More than 10000 include files: %/w5.tvo"},
     };
     for (const IncludeErrorCase& c : cases) {
         SCOPED_TRACE(c.name);

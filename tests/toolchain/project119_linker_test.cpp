@@ -295,6 +295,25 @@ TEST_F(IncludeTest, NestingOneBeyondTheLimitStops) {
     EXPECT_TRUE(Captured.empty());
 }
 
+TEST_F(IncludeTest, IncludeFilesThatFanOutStopAtTheFileLimit) {
+    // Each file includes the next one ten times: 11,111 reads for five files.
+    std::map<std::string, std::string> files;
+    for (int i = 1; i <= 5; ++i) {
+        std::string text = "script Main;\nlevel" + std::to_string(i) + ";\n";
+        if (i < 5) {
+            text += "$INCLUDE {\n";
+            for (int k = 0; k < 10; ++k) text += "(c in \"fan" + std::to_string(i + 1) + ".tvo\");\n";
+            text += "}\n";
+        }
+        files["fan" + std::to_string(i) + ".tvo"] = text;
+    }
+    const auto messages = CompileForMessages({"$INCLUDE {", "(c in \"fan1.tvo\");", "}"}, files);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].rfind("Include file " + dir.path() + "/fan", 0), 0u) << messages[0];
+    EXPECT_NE(messages[0].find(" needs more than 10000 include files!"), std::string::npos) << messages[0];
+    EXPECT_TRUE(Captured.empty());
+}
+
 TEST_F(IncludeTest, IncludedLinesGetTheSameReductionsAsAWholeText) {
     // Around the block the main script holds only lines that the reductions leave as they
     // are, so expanding the block must give what one pass over the spliced text gives.
