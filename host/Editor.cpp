@@ -40,11 +40,6 @@ const std::vector<std::string> SavePicture = {
     ".ObWWWWWWWWWWbO.", ".ObbbbbbbbbbbbO.", ".ObbbbbbbbbbbbO.", ".ObbGGGGGGGGbbO.", ".ObbGGGOOGGGbbO.",
     ".ObbGGGOOGGGbbO.", ".ObbGGGOOGGGbbO.", ".ObbGGGGGGGGbbO.", ".OOOOOOOOOOOOOO.", "................",
     "................"};
-const std::vector<std::string> RunPicture = {
-    "................", "................", "....K...........", "....KgK.........", "....KggK........",
-    "....KgggKK......", "....KgggggK.....", "....KggggggKK...", "....KggggggKK...", "....KgggggK.....",
-    "....KgggKK......", "....KggK........", "....KgK.........", "....K...........", "................",
-    "................"};
 
 void AddPictures(TImageList* list, bool hot) {
     std::vector<TPictureInk> inks = {

@@ -55,3 +55,9 @@ TListBox* BuildOutputWindow(TForm* form, const char* name, const char* caption, 
     list->SetItemHeight(13);
     return list;
 }
+
+const std::vector<std::string> RunPicture = {
+    "................", "................", "....K...........", "....KgK.........", "....KggK........",
+    "....KgggKK......", "....KgggggK.....", "....KggggggKK...", "....KggggggKK...", "....KgggggK.....",
+    "....KgggKK......", "....KggK........", "....KgK.........", "....K...........", "................",
+    "................"};

@@ -6,6 +6,9 @@
 #include "ImgList.h"
 #include "StdCtrls.h"
 
+#include <string>
+#include <vector>
+
 // The designed font of the windows: Tahoma, 8 points.
 void SetDesignedFont(TFont& font);
 
@@ -22,3 +25,6 @@ TToolButton* NewToolButton(TComponent* owner, TToolBar* bar, const char* name);
 // A designed window stands at the top left corner.
 TListBox* BuildOutputWindow(TForm* form, const char* name, const char* caption, TPosition position,
                             int clientWidth, int clientHeight);
+
+// The 16 x 16 "run" picture of the toolbars: outline 'K', fill 'g'.
+extern const std::vector<std::string> RunPicture;

@@ -6,12 +6,7 @@ TForm7* Form7 = nullptr;
 
 namespace {
 
-// 16 x 16 pictures, scaled to the lists' 64 x 64: run and pause.
-const std::vector<std::string> RunPicture = {
-    "................", "................", "....O...........", "....OgO.........", "....OggO........",
-    "....OgggOO......", "....OgggggO.....", "....OggggggOO...", "....OggggggOO...", "....OgggggO.....",
-    "....OgggOO......", "....OggO........", "....OgO.........", "....O...........", "................",
-    "................"};
+// 16 x 16 picture, scaled to the lists' 64 x 64: pause (run comes from FormParts).
 const std::vector<std::string> PausePicture = {
     "................", "................", "...OOOO..OOOO...", "...OrrO..OrrO...", "...OrrO..OrrO...",
     "...OrrO..OrrO...", "...OrrO..OrrO...", "...OrrO..OrrO...", "...OrrO..OrrO...", "...OrrO..OrrO...",
@@ -20,6 +15,7 @@ const std::vector<std::string> PausePicture = {
 
 void AddPictures(TImageList* list, bool hot) {
     std::vector<TPictureInk> inks = {{'O', hot ? RGB(0, 90, 0) : RGB(0, 64, 0)},
+                                     {'K', hot ? RGB(0, 90, 0) : RGB(0, 64, 0)},
                                      {'g', hot ? RGB(90, 230, 90) : RGB(40, 170, 40)},
                                      {'r', hot ? RGB(250, 110, 90) : RGB(200, 50, 40)}};
     list->AddPicture(RunPicture, inks);
