@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 // A colour reference 0x00BBGGRR, or a system colour (top byte 0xFF, low byte the
 // system colour index), or clNone / clDefault.
@@ -147,4 +148,185 @@ private:
     TColor color_;
     TFontStyles style_ = 0;
     int charset_ = DEFAULT_CHARSET;
+};
+
+// ---- drawing: pens, brushes, pictures and the canvas ----
+// Declared here so that the picture classes, the widgets and the drawing canvas share
+// one interface; Canvas.cpp and Bitmap.cpp implement them.
+
+class TCanvas;
+class TBitmap;
+
+enum TPenStyle { psSolid, psDash, psDot, psDashDot, psDashDotDot, psClear, psInsideFrame, psUserStyle, psAlternate };
+// The 16 mixes of pen and screen (the desktop's R2_BLACK .. R2_WHITE, in that order).
+enum TPenMode {
+    pmBlack, pmNotMerge, pmMaskNotPen, pmNotCopy, pmMaskPenNot, pmNot, pmXor, pmNotMask,
+    pmMask, pmNotXor, pmNop, pmMergeNotPen, pmCopy, pmMergePenNot, pmMerge, pmWhite
+};
+enum TBrushStyle { bsSolid, bsClear, bsHorizontal, bsVertical, bsFDiagonal, bsBDiagonal, bsCross, bsDiagCross };
+
+class TPen {
+public:
+    TColor Color() const { return color_; }
+    void SetColor(TColor c);
+    int Width() const { return width_; }
+    void SetWidth(int w);  // below 1 reads as 1 when drawing
+    TPenStyle Style() const { return style_; }
+    void SetStyle(TPenStyle s);
+    TPenMode Mode() const { return mode_; }
+    void SetMode(TPenMode m);
+    void Assign(const TPen& other);
+    std::function<void()> OnChange;
+
+private:
+    void Changed() { if (OnChange) OnChange(); }
+    TColor color_ = clBlack;
+    int width_ = 1;
+    TPenStyle style_ = psSolid;
+    TPenMode mode_ = pmCopy;
+};
+
+class TBrush {
+public:
+    TBrush();
+    ~TBrush();
+    TBrush(const TBrush&) = delete;
+    TBrush& operator=(const TBrush&) = delete;
+    TColor Color() const { return color_; }
+    void SetColor(TColor c);
+    TBrushStyle Style() const { return style_; }
+    void SetStyle(TBrushStyle s);
+    // Pattern brush: the top-left 8x8 pixels of the bitmap (a copy); nullptr clears it.
+    TBitmap* Bitmap() const { return bitmap_; }
+    void SetBitmap(const TBitmap* bitmap);
+    void Assign(const TBrush& other);
+    std::function<void()> OnChange;
+
+private:
+    void Changed() { if (OnChange) OnChange(); }
+    TColor color_ = clWhite;
+    TBrushStyle style_ = bsSolid;
+    TBitmap* bitmap_ = nullptr;
+};
+
+// Base of the picture classes. Loading raises the class's own "... image is not valid"
+// text on data it cannot read and keeps the picture it had.
+class TGraphic {
+public:
+    virtual ~TGraphic() = default;
+    virtual const char* ClassName() const = 0;
+    virtual int Width() const = 0;
+    virtual int Height() const = 0;
+    virtual bool Empty() const { return Width() == 0 || Height() == 0; }
+    bool Transparent() const { return transparent_; }
+    virtual void SetTransparent(bool v);
+    // Reads the whole file (EFOpenError when it cannot be opened) and calls LoadFromBytes.
+    virtual void LoadFromFile(const std::string& path);
+    virtual void LoadFromBytes(const uint8_t* data, size_t size) = 0;
+    virtual void SaveToFile(const std::string& path) const;  // EInvalidGraphicOperation by default
+    // Draws the picture stretched into dest (left/top included, right/bottom excluded).
+    virtual void Draw(TCanvas& canvas, const TRect& dest) const = 0;
+    // Animated pictures: frames and their delays in milliseconds (a still picture has one).
+    virtual int FrameCount() const { return 1; }
+    std::function<void()> OnChange;
+
+protected:
+    void Changed() { if (OnChange) OnChange(); }
+    bool transparent_ = false;
+};
+
+// The largest bitmap side and area accepted (larger sizes raise EOutOfResources).
+constexpr int MaxBitmapSide = 16384;
+constexpr int64_t MaxBitmapPixels = int64_t(16384) * 8192;
+
+// A picture of 32-bit pixels 0xAARRGGBB of its own (alpha is 0xFF unless HasAlpha), row
+// 0 at the top. Transparent drawing leaves out the TransparentColor: by default the colour
+// of the bottom-left pixel.
+class TBitmap : public TGraphic {
+public:
+    TBitmap();
+    TBitmap(const TBitmap& other);
+    TBitmap& operator=(const TBitmap& other);
+    ~TBitmap() override;
+    const char* ClassName() const override { return "TBitmap"; }
+    int Width() const override { return width_; }
+    int Height() const override { return height_; }
+    // New size, new pixels white; EOutOfResources past the limits.
+    void SetSize(int width, int height);
+    void SetWidth(int w) { SetSize(w, height_); }
+    void SetHeight(int h) { SetSize(width_, h); }
+    uint32_t* ScanLine(int y);
+    const uint32_t* ScanLine(int y) const;
+    bool HasAlpha() const { return hasAlpha_; }
+    void SetHasAlpha(bool v) { hasAlpha_ = v; }
+    TColor TransparentColor() const;  // bottom-left pixel unless set
+    void SetTransparentColor(TColor c);
+    TCanvas& Canvas();
+    // BMP reading ("Bitmap image is not valid") and writing (24 bits, or 32 with alpha).
+    void LoadFromBytes(const uint8_t* data, size_t size) override;
+    void SaveToFile(const std::string& path) const override;
+    void Draw(TCanvas& canvas, const TRect& dest) const override;
+    void Assign(const TBitmap& other);
+
+private:
+    int width_ = 0;
+    int height_ = 0;
+    bool hasAlpha_ = false;
+    bool transparentColorSet_ = false;
+    TColor transparentColor_ = clNone;
+    std::vector<uint32_t> pixels_;
+    TCanvas* canvas_ = nullptr;
+};
+
+// Draws on a bitmap with the desktop's rules: rectangles and ellipses leave out their right
+// and bottom edges, lines their end point; figures are outlined with the pen and filled with
+// the brush; text is written with the font, y the top of its cell.
+class TCanvas {
+public:
+    explicit TCanvas(TBitmap* target);
+    ~TCanvas();
+    TCanvas(const TCanvas&) = delete;
+    TCanvas& operator=(const TCanvas&) = delete;
+
+    TPen& Pen() { return pen_; }
+    TBrush& Brush() { return brush_; }
+    TFont& Font() { return font_; }
+    TPoint PenPos() const { return penPos_; }
+    void SetPenPos(TPoint p) { penPos_ = p; }
+    TBitmap* Target() const { return target_; }
+
+    void MoveTo(int x, int y);
+    void LineTo(int x, int y);
+    void Rectangle(int x1, int y1, int x2, int y2);
+    void FillRect(const TRect& r);
+    void FrameRect(const TRect& r);
+    void RoundRect(int x1, int y1, int x2, int y2, int x3, int y3);
+    void Ellipse(int x1, int y1, int x2, int y2);
+    void Arc(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4);
+    void Chord(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4);
+    void Pie(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4);
+    void Polygon(const std::vector<TPoint>& points);
+    void Polyline(const std::vector<TPoint>& points);
+    void PolyBezier(const std::vector<TPoint>& points);  // 3n+1 points, else nothing
+    void TextOut(int x, int y, const std::string& text);
+    int TextWidth(const std::string& text);
+    int TextHeight(const std::string& text);
+    TColor Pixel(int x, int y) const;  // clNone outside the bitmap
+    void SetPixel(int x, int y, TColor c);
+    void Draw(int x, int y, const TGraphic* graphic);
+    void StretchDraw(const TRect& dest, const TGraphic* graphic);
+    void CopyRect(const TRect& dest, TCanvas& source, const TRect& sourceRect);
+    // Puts pixels of a bitmap into dest, stretched (nearest pixel); transparent drawing
+    // leaves out the given colour; alpha is blended when the bitmap has it.
+    void DrawBitmap(const TRect& dest, const TBitmap& bitmap, const TRect& sourceRect, bool transparent);
+
+    // Called after each drawing operation (the widget that shows the bitmap repaints).
+    std::function<void()> OnChange;
+
+private:
+    TBitmap* target_;
+    TPen pen_;
+    TBrush brush_;
+    TFont font_;
+    TPoint penPos_;
 };
