@@ -49,6 +49,8 @@ int main(int argc, char** argv) {
     SamplesFolder = ProgramFolder() + "samples\\";
     if (!FileExists(path) && SamplesCopy(path).empty()) return 0;
 
+    TApplication application;
+    Application = &application;
     try {
         Application->Initialize(argc, argv);
         // Where no user can answer a box, boxes write to standard error and answer themselves.
