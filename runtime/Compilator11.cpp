@@ -66,8 +66,7 @@ int64_t PosOrPastEnd(const std::string& sub, const std::string& s) {
 
 // ---- section driver ----
 
-// Weak so that tests of the toolchain can take the native code themselves.
-__attribute__((weak)) void RunNativeCode(TLineArray nativeCode) {
+void RunNativeCode(TLineArray nativeCode) {
     int index[MarkerCount];
     for (int& i : index) i = -1;
     for (size_t n = 0; n < nativeCode.size(); ++n)
