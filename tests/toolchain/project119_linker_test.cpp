@@ -232,15 +232,15 @@ TEST_F(IncludeTest, BlocksDoNotPileUpOnTheStack) {
 TEST_F(IncludeTest, NestingUpToTheLimitIsExpanded) {
     // chain1 includes chain2 ... up to the limit; the deepest holds no block.
     std::map<std::string, std::string> files;
-    for (int i = 1; i <= MaxIncludeNesting; ++i) {
+    for (int i = 1; i <= MaxIncludeDepth; ++i) {
         std::string text = "script Main;\nlevel" + std::to_string(i) + ";\n";
-        if (i < MaxIncludeNesting) text += "$INCLUDE {\n(c in \"chain" + std::to_string(i + 1) + ".tvo\");\n}\n";
+        if (i < MaxIncludeDepth) text += "$INCLUDE {\n(c in \"chain" + std::to_string(i + 1) + ".tvo\");\n}\n";
         files["chain" + std::to_string(i) + ".tvo"] = text;
     }
     const auto runs = Compile({"$INCLUDE {", "(c in \"chain1.tvo\");", "}"}, files);
     ASSERT_EQ(runs.size(), 1u);
-    ASSERT_EQ(runs[0].size(), static_cast<size_t>(MaxIncludeNesting) + 1);
-    EXPECT_EQ(runs[0].back(), "level" + std::to_string(MaxIncludeNesting) + ";");
+    ASSERT_EQ(runs[0].size(), static_cast<size_t>(MaxIncludeDepth) + 1);
+    EXPECT_EQ(runs[0].back(), "level" + std::to_string(MaxIncludeDepth) + ";");
 }
 
 struct StopCase {
@@ -283,7 +283,7 @@ TEST_F(IncludeTest, BlocksThatCannotBeExpandedStopWithAMessage) {
 
 TEST_F(IncludeTest, NestingOneBeyondTheLimitStops) {
     std::map<std::string, std::string> files;
-    const int files_ = MaxIncludeNesting + 1;
+    const int files_ = MaxIncludeDepth + 1;
     for (int i = 1; i <= files_; ++i) {
         std::string text = "script Main;\nlevel" + std::to_string(i) + ";\n";
         if (i < files_) text += "$INCLUDE {\n(c in \"chain" + std::to_string(i + 1) + ".tvo\");\n}\n";
@@ -291,7 +291,7 @@ TEST_F(IncludeTest, NestingOneBeyondTheLimitStops) {
     }
     EXPECT_EQ(CompileForMessages({"$INCLUDE {", "(c in \"chain1.tvo\");", "}"}, files),
               std::vector<std::string>{
-                  StopMessage(dir.path() + "/chain" + std::to_string(MaxIncludeNesting) + ".tvo", false)});
+                  StopMessage(dir.path() + "/chain" + std::to_string(MaxIncludeDepth) + ".tvo", false)});
     EXPECT_TRUE(Captured.empty());
 }
 
