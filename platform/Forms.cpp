@@ -1,5 +1,6 @@
 #include "Forms.h"
 
+#include "Backend.h"
 #include "Dialogs.h"
 
 #include <algorithm>
@@ -186,6 +187,13 @@ void TForm::SetVisible(bool visible) {
     }
 }
 
+void TForm::Show() {
+    SetVisible(true);
+    if (!Impl()) return;
+    if (!Application->Headless()) BackendRaiseWindow(this);  // offscreen cannot raise and says so
+    BackendActivateWindow(this);
+}
+
 void TForm::Hide() { SetVisible(false); }
 
 void TForm::Close() {
@@ -288,6 +296,35 @@ void TApplication::ShowException(const std::exception& e) {
 
 int TApplication::MessageBox(const std::string& text, const std::string& caption, unsigned flags) {
     return ::MessageBox(text, caption, flags);
+}
+
+void TApplication::Run() {
+    TForm* main = MainForm();
+    if (!main) return;
+    running_ = true;
+    struct Reset {
+        bool& flag;
+        ~Reset() { flag = false; }
+    } reset{running_};
+    if (!main->Visible()) main->Show();
+    if (terminated_ || !MainForm())
+        ProcessMessages();
+    else
+        BackendRunLoop();
+    FlushReleases();
+}
+
+// The request stays here until ResetTerminate; only a running loop is told to end.
+void TApplication::Terminate() {
+    terminated_ = true;
+    if (running_) BackendQuitLoop();
+}
+
+void TApplication::ProcessMessages() { BackendProcessEvents(); }
+
+void TApplication::ScheduleRelease(TForm* form) {
+    releases_.emplace_back(form);
+    BackendPostReleases();
 }
 
 void TApplication::FlushReleases() {

@@ -243,7 +243,7 @@ void TControlImpl::Attach(TControl* c) {
     }
 }
 
-void TControlImplAttach(TControl* control) { TControlImpl::Attach(control); }
+void BackendAttach(TControl* control) { TControlImpl::Attach(control); }
 
 QWidget* WidgetOf(TControl* control) { return control->HandleNeeded()->widget; }
 

@@ -1,12 +1,15 @@
 // Qt side of TForm and TApplication.
 #include "QtCommon.h"
 
+#include "Backend.h"
+
 #include "Dialogs.h"
 #include "Forms.h"
 
 #include <QApplication>
 #include <QBitmap>
 #include <QCloseEvent>
+#include <QEventLoop>
 #include <QImage>
 #include <QKeyEvent>
 #include <QPalette>
@@ -154,9 +157,7 @@ protected:
     }
 };
 
-FormWidget* FormWidgetOf(const TForm* f) {
-    return f->Impl() ? static_cast<FormWidget*>(f->Impl()->widget) : nullptr;
-}
+FormWidget* FormWidgetOf(const TForm* f) { return WidgetAs<FormWidget>(f); }
 
 // Key preview: the form sees the keys of its focused control first.
 class KeyPreviewFilter : public QObject {
@@ -347,12 +348,12 @@ void TForm::Repaint() {
         if (transparentColor_) fw->ScheduleMask();
 }
 
-void TForm::Show() {
-    SetVisible(true);
-    if (FormWidget* fw = FormWidgetOf(this)) {
-        if (!Application->Headless()) fw->raise();  // offscreen cannot raise and says so
-        fw->activateWindow();
-    }
+void BackendRaiseWindow(TForm* form) {
+    if (FormWidget* fw = FormWidgetOf(form)) fw->raise();
+}
+
+void BackendActivateWindow(TForm* form) {
+    if (FormWidget* fw = FormWidgetOf(form)) fw->activateWindow();
 }
 
 bool TForm::Active() const {
@@ -418,29 +419,24 @@ void TApplication::SetHintColor(TColor color) {
     QToolTip::setPalette(pal);
 }
 
-void TApplication::Run() {
-    TForm* main = MainForm();
-    if (!main) return;
+namespace {
+QEventLoop* g_loop = nullptr;
+}
+
+void BackendRunLoop() {
     EnsureQtApplication();
-    running_ = true;
-    struct Reset {
-        bool& flag;
-        ~Reset() { flag = false; }
-    } reset{running_};
-    if (!main->Visible()) main->Show();
-    if (terminated_)
-        ProcessMessages();
-    else if (MainForm())
-        QApplication::exec();
-    FlushReleases();
+    QEventLoop loop;
+    QEventLoop* outer = g_loop;
+    g_loop = &loop;
+    loop.exec();
+    g_loop = outer;
 }
 
-void TApplication::Terminate() {
-    terminated_ = true;
-    if (QApplication::instance()) QCoreApplication::exit(0);
+void BackendQuitLoop() {
+    if (g_loop) g_loop->exit(0);
 }
 
-void TApplication::ProcessMessages() {
+void BackendProcessEvents() {
     if (QApplication::instance()) QCoreApplication::processEvents(QEventLoop::AllEvents);
 }
 
@@ -454,8 +450,7 @@ void TApplication::Finalize() {
     }
 }
 
-void TApplication::ScheduleRelease(TForm* form) {
-    releases_.emplace_back(form);
+void BackendPostReleases() {
     EnsureQtApplication();
     QMetaObject::invokeMethod(
         qApp, [] { Guard([] { Application->FlushReleases(); }); }, Qt::QueuedConnection);
