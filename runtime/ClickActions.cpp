@@ -1,9 +1,11 @@
 #include "ClickActions.h"
 
 #include "Compilator11.h"
+#include "Buttons.h"
 #include "Controls.h"
 #include "Dialogs.h"
 #include "Launch.h"
+#include "StdCtrls.h"
 #include "SysUtils.h"
 #include "XFunctions.h"
 
@@ -71,6 +73,10 @@ void ShowEditText(const TComponent* owner, const std::string& name) {
 void SetCurrentWidget(const std::string& kind, TControl* control) {
     if (TWeak<TControl>* current = CurrentOf(kind)) current->reset(control);
 }
+
+void SetCurrentButton(TButton* button) { CurrentButton.reset(button); }
+void SetCurrentSpeedButton(TSpeedButton* button) { CurrentSpeedButton.reset(button); }
+void SetCurrentEdit(TEdit* edit) { CurrentEdit.reset(edit); }
 
 TClickAction ParseClickAction(const std::string& value) {
     TClickAction action;
