@@ -103,7 +103,7 @@ protected:
     }
 };
 
-ListWidget* ListOf(const TListBox* l) { return l->Impl() ? static_cast<ListWidget*>(l->Impl()->widget) : nullptr; }
+ListWidget* ListOf(const TListBox* l) { return WidgetAs<ListWidget>(l); }
 
 class MemoWidget : public Linked<QPlainTextEdit> {
 public:
@@ -143,7 +143,7 @@ protected:
     }
 };
 
-MemoWidget* MemoOf(const TMemo* m) { return m->Impl() ? static_cast<MemoWidget*>(m->Impl()->widget) : nullptr; }
+MemoWidget* MemoOf(const TMemo* m) { return WidgetAs<MemoWidget>(m); }
 
 void SetBaseColor(QWidget* w, TColor color) {
     QPalette pal = w->palette();
@@ -213,14 +213,7 @@ void TEdit::SetCtl3D(bool v) {
 
 // ---- TListBox ----
 
-TControlImpl* TListBox::CreateImpl() {
-    EnsureQtApplication();
-    auto* impl = new TControlImpl;
-    auto* w = new ListWidget(this);
-    impl->widget = impl->client = w;
-    impl->links = {w};
-    return impl;
-}
+TControlImpl* TListBox::CreateImpl() { return NewImpl<ListWidget>(this); }
 
 void TListBox::ApplyColor() { SetBaseColor(Impl()->widget, Color()); }
 
@@ -265,14 +258,7 @@ int TListBox::TopIndex() const {
 
 // ---- TMemo ----
 
-TControlImpl* TMemo::CreateImpl() {
-    EnsureQtApplication();
-    auto* impl = new TControlImpl;
-    auto* w = new MemoWidget(this);
-    impl->widget = impl->client = w;
-    impl->links = {w};
-    return impl;
-}
+TControlImpl* TMemo::CreateImpl() { return NewImpl<MemoWidget>(this); }
 
 void TMemo::ApplyAll() {
     TWinControl::ApplyAll();
