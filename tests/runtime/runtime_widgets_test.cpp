@@ -219,7 +219,7 @@ TEST_F(Widgets, EventLinesAloneGiveNoParent) {
 }
 
 TEST_F(Widgets, EveryPropertyLineRunsTheParentStep) {
-    for (const std::string& line : {"property  title=x;", "property title = x;", "property;", "property",
+    for (const char* line : {"property  title=x;", "property title = x;", "property;", "property",
                                     "property nothing=1;"}) {
         RunOne("button", "B", {line});
         auto* b = Find<TButton>("B");
