@@ -11,7 +11,6 @@
 #include <fstream>
 #include <functional>
 #include <optional>
-#include <sstream>
 #include <csignal>
 #include <sys/file.h>
 #include <sys/resource.h>
@@ -19,13 +18,6 @@
 #include <unistd.h>
 
 namespace {
-
-std::string ReadBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 // Keeps the temporary-folder variables of the process as they were.
 class NativeCodeFile : public ::testing::Test {
@@ -64,7 +56,7 @@ TEST_F(NativeCodeFile, Content) {
     };
     for (const auto& c : cases) {
         WriteNativeCodeFile(c.lines);  // each write replaces the last
-        EXPECT_EQ(ReadBytes(File()), c.bytes);
+        EXPECT_EQ(ReadFileBytes(File()), c.bytes);
     }
     EXPECT_EQ(NativeCodeFileName(), File());
 }
@@ -87,13 +79,13 @@ TEST_F(NativeCodeFile, PlaceFollowsTheTemporaryFolder) {
     temp_.write("sub/tvkScript/tvknatcode_", "old");
     WriteNativeCodeFile({"x"});
     EXPECT_EQ(NativeCodeFileName(), temp_.path() + "/sub/tvkScript/tvknatcode_");
-    EXPECT_EQ(ReadBytes(temp_.path() + "/sub/tvkScript/tvknatcode_"), "x\r\n");
+    EXPECT_EQ(ReadFileBytes(temp_.path() + "/sub/tvkScript/tvknatcode_"), "x\r\n");
 
     unsetenv("TEMP");
     setenv("TMPDIR", other.path().c_str(), 1);
     EXPECT_EQ(NativeCodeFileName(), other.path() + "/TVKSCRIPT/TVKNATCODE_");
     WriteNativeCodeFile({"y"});
-    EXPECT_EQ(ReadBytes(NativeCodeFileName()), "y\r\n");
+    EXPECT_EQ(ReadFileBytes(NativeCodeFileName()), "y\r\n");
 
     // then the user's private runtime folder
     unsetenv("TMPDIR");
@@ -101,7 +93,7 @@ TEST_F(NativeCodeFile, PlaceFollowsTheTemporaryFolder) {
     setenv("XDG_RUNTIME_DIR", runtime.path().c_str(), 1);
     EXPECT_EQ(NativeCodeFileName(), runtime.path() + "/TVKSCRIPT/TVKNATCODE_");
     WriteNativeCodeFile({"z"});
-    EXPECT_EQ(ReadBytes(NativeCodeFileName()), "z\r\n");
+    EXPECT_EQ(ReadFileBytes(NativeCodeFileName()), "z\r\n");
 
     // none set: a folder of this user in /tmp, never the root folder
     unsetenv("XDG_RUNTIME_DIR");
@@ -119,7 +111,7 @@ TEST_F(NativeCodeFile, FolderIsMadePrivate) {
     WriteNativeCodeFile({"y"});
     ASSERT_EQ(::stat(Folder().c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0700u);
-    EXPECT_EQ(ReadBytes(File()), "y\r\n");
+    EXPECT_EQ(ReadFileBytes(File()), "y\r\n");
 }
 
 struct Refusal {
@@ -170,7 +162,7 @@ TEST_F(NativeCodeFile, Refusals) {
         std::string victim = temp.write("victim", "precious");
         c.plant(temp.path(), victim);
         EXPECT_THROW(WriteNativeCodeFile({"x"}), EInOutError);
-        EXPECT_EQ(ReadBytes(victim), "precious");
+        EXPECT_EQ(ReadFileBytes(victim), "precious");
     }
 }
 
@@ -200,7 +192,7 @@ TEST_F(NativeCodeFile, FileOfAnotherUserIsRefused) {
     } catch (const EInOutError& e) {
         EXPECT_EQ(e.Message(), "File access denied");
     }
-    EXPECT_EQ(ReadBytes(File()), "theirs");
+    EXPECT_EQ(ReadFileBytes(File()), "theirs");
 }
 
 // A write that fails part way (a full disk) leaves the last file whole and no new file.
@@ -215,10 +207,10 @@ TEST_F(NativeCodeFile, FailedWriteKeepsTheLastFile) {
     EXPECT_THROW(WriteNativeCodeFile({"second, longer"}), EInOutError);
     ::setrlimit(RLIMIT_FSIZE, &saved);
     std::signal(SIGXFSZ, oldHandler);
-    EXPECT_EQ(ReadBytes(File()), "first\r\n");
+    EXPECT_EQ(ReadFileBytes(File()), "first\r\n");
     EXPECT_FALSE(FileExists(File() + ".new"));
     WriteNativeCodeFile({"third"});
-    EXPECT_EQ(ReadBytes(File()), "third\r\n");
+    EXPECT_EQ(ReadFileBytes(File()), "third\r\n");
 }
 
 TEST_F(NativeCodeFile, SecondWriterIsRefusedWhileTheFirstWrites) {
@@ -227,10 +219,10 @@ TEST_F(NativeCodeFile, SecondWriterIsRefusedWhileTheFirstWrites) {
     ASSERT_GE(fd, 0);
     ASSERT_EQ(::flock(fd, LOCK_EX), 0);
     EXPECT_THROW(WriteNativeCodeFile({"second"}), EInOutError);
-    EXPECT_EQ(ReadBytes(File()), "first\r\n");
+    EXPECT_EQ(ReadFileBytes(File()), "first\r\n");
     ::close(fd);
     WriteNativeCodeFile({"second"});
-    EXPECT_EQ(ReadBytes(File()), "second\r\n");
+    EXPECT_EQ(ReadFileBytes(File()), "second\r\n");
 }
 
 }  // namespace
