@@ -26,8 +26,7 @@ void AllocateRaster(TRasterImage& image, int64_t width, int64_t height, const ch
 
 void RasterToBitmap(const TRasterImage& image, TBitmap& bitmap) {
     bitmap.SetSize(image.Width, image.Height);
-    for (int y = 0; y < image.Height; ++y)
-        std::memcpy(bitmap.ScanLine(y), image.Row(y), static_cast<size_t>(image.Width) * 4);
+    if (uint32_t* bits = bitmap.Bits()) std::memcpy(bits, image.Pixels.data(), image.Pixels.size() * 4);
     bitmap.SetHasAlpha(image.HasAlpha);
 }
 
@@ -35,19 +34,16 @@ void BitmapToRaster(const TBitmap& bitmap, TRasterImage& image) {
     image.Width = bitmap.Width();
     image.Height = bitmap.Height();
     image.HasAlpha = bitmap.HasAlpha();
-    image.Pixels.resize(static_cast<size_t>(image.Width) * static_cast<size_t>(image.Height));
-    for (int y = 0; y < image.Height; ++y) {
-        uint32_t* row = image.Row(y);
-        std::memcpy(row, bitmap.ScanLine(y), static_cast<size_t>(image.Width) * 4);
-        if (!image.HasAlpha)
-            for (int x = 0; x < image.Width; ++x) row[x] |= 0xFF000000u;
-    }
+    const uint32_t* bits = bitmap.Bits();
+    image.Pixels.assign(bits, bits ? bits + static_cast<size_t>(image.Width) * static_cast<size_t>(image.Height) : bits);
+    if (!image.HasAlpha)
+        for (uint32_t& p : image.Pixels) p |= 0xFF000000u;
 }
 
 void WritePictureFile(const std::string& path, const std::vector<uint8_t>& bytes) {
     std::string native = ResolvePath(path);
     int fd = ::open(native.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0) throw EInOutError(Format("Cannot create file \"%s\". %s", {path, InOutErrorText(errno)}));
+    if (fd < 0) throw EFOpenError(Format("Cannot create file \"%s\". %s", {path, InOutErrorText(errno)}));
     size_t done = 0;
     int err = 0;
     while (done < bytes.size()) {
@@ -131,7 +127,10 @@ std::string ExtensionOf(const std::string& path) {
 
 void TPicture::RegisterFileFormat(const std::string& extension, const std::string& description,
                                   TGraphicFactory factory) {
-    Formats()[LowerCase(extension)] = FileFormat{description, std::move(factory)};
+    if (factory)
+        Formats()[LowerCase(extension)] = FileFormat{description, std::move(factory)};
+    else
+        Formats().erase(LowerCase(extension));
 }
 
 bool TPicture::FileFormatRegistered(const std::string& extension) {

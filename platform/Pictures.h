@@ -93,7 +93,8 @@ public:
     // Called after the graphic was replaced or changed itself.
     std::function<void()> OnChange;
 
-    // Registers (or replaces) the class for an extension, given without the dot.
+    // Registers (or replaces) the class for an extension, given without the dot; no
+    // factory takes the extension out.
     static void RegisterFileFormat(const std::string& extension, const std::string& description,
                                    TGraphicFactory factory);
     static bool FileFormatRegistered(const std::string& extension);
