@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-TApplication* Application = new TApplication();
+TApplication* Application = nullptr;
 
 // ---- TForm ----
 
@@ -17,17 +17,21 @@ TForm::TForm(TComponent* owner) : TWinControl(owner) {
     height_ = 240;
 }
 
-TForm::~TForm() {
-    if (OnDestroy) {
-        try {
-            OnDestroy(this);
-        } catch (const std::exception& e) {
-            Application->HandleException(e);
-        } catch (...) {
-            Application->HandleUnknownException();
-        }
+void TForm::BeforeDestruction() {
+    if (Application) Application->FormDestroyed(this);  // still its main form here
+    TWinControl::BeforeDestruction();
+    if (!OnDestroy) return;
+    try {
+        OnDestroy(this);
+    } catch (const std::exception& e) {
+        if (Application) Application->HandleException(e);
+    } catch (...) {
+        if (Application) Application->HandleUnknownException();
     }
-    Application->FormDestroyed(this);
+}
+
+TForm::~TForm() {
+    if (!ComponentDestroying()) TForm::BeforeDestruction();  // not made with new
     DestroyControls();
     DestroyImpl();
 }
@@ -266,7 +270,10 @@ void TForm::SyncBoundsFromWindow(int left, int top, int clientWidth, int clientH
 
 TApplication::TApplication() : TComponent(nullptr) {}
 
-TApplication::~TApplication() = default;
+TApplication::~TApplication() {
+    DestroyComponents();
+    if (Application == this) Application = nullptr;
+}
 
 std::string TApplication::ExeName() const { return ::ExeName(); }
 
