@@ -1,7 +1,7 @@
 #include "Controls.h"
 
 #include "Forms.h"
-#include "qt/Backend.h"
+#include "Backend.h"
 
 #include <algorithm>
 
@@ -143,6 +143,33 @@ void TControl::SetText(const std::string& text) {
     if (impl_) ApplyText();
 }
 
+void TControl::Click() {
+    if (OnClick) OnClick(this);
+}
+
+TPoint TControl::ClientToScreen(TPoint p) const {
+    TPoint origin;
+    if (BackendClientOrigin(this, origin)) return TPoint{origin.X + p.X, origin.Y + p.Y};
+    // Not shown: the stored positions, a form's client area inside its nominal frame.
+    TPoint r = p;
+    for (const TControl* c = this; c; c = c->parent_) {
+        r.X += c->left_;
+        r.Y += c->top_;
+        if (auto* f = dynamic_cast<const TForm*>(c)) {
+            TRect m = f->FrameMargins();
+            r.X += m.Left;
+            r.Y += m.Top;
+            break;
+        }
+    }
+    return r;
+}
+
+TPoint TControl::ScreenToClient(TPoint p) const {
+    TPoint origin = ClientToScreen(TPoint{0, 0});
+    return TPoint{p.X - origin.X, p.Y - origin.Y};
+}
+
 void TControl::NameChanged(const std::string& oldName, const std::string& newName) {
     if (setsCaption_ && Text() == oldName) SetText(newName);
 }
@@ -174,7 +201,7 @@ void TWinControl::InsertControl(TControl* control) {
     control->ParentFontChanged();
     control->ParentColorChanged();
     if (impl_) control->HandleNeeded();
-    TControlImplAttach(control);
+    BackendAttach(control);
     if (control->align_ != alNone) Realign();
     ControlsChanged();
 }
@@ -185,7 +212,7 @@ void TWinControl::RemoveControl(TControl* control) {
     controls_.erase(it);
     control->parent_ = nullptr;
     if (destroying_) return;
-    TControlImplAttach(control);
+    BackendAttach(control);
     if (control->align_ != alNone) Realign();
     ControlsChanged();
 }

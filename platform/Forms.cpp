@@ -1,10 +1,11 @@
 #include "Forms.h"
 
+#include "Backend.h"
 #include "Dialogs.h"
 
 #include <algorithm>
 
-TApplication* Application = new TApplication();
+TApplication* Application = nullptr;
 
 // ---- TForm ----
 
@@ -16,17 +17,21 @@ TForm::TForm(TComponent* owner) : TWinControl(owner) {
     height_ = 240;
 }
 
-TForm::~TForm() {
-    if (OnDestroy) {
-        try {
-            OnDestroy(this);
-        } catch (const std::exception& e) {
-            Application->HandleException(e);
-        } catch (...) {
-            Application->HandleUnknownException();
-        }
+void TForm::BeforeDestruction() {
+    if (Application) Application->FormDestroyed(this);  // still its main form here
+    TWinControl::BeforeDestruction();
+    if (!OnDestroy) return;
+    try {
+        OnDestroy(this);
+    } catch (const std::exception& e) {
+        if (Application) Application->HandleException(e);
+    } catch (...) {
+        if (Application) Application->HandleUnknownException();
     }
-    Application->FormDestroyed(this);
+}
+
+TForm::~TForm() {
+    if (!ComponentDestroying()) TForm::BeforeDestruction();  // not made with new
     DestroyControls();
     DestroyImpl();
 }
@@ -186,6 +191,13 @@ void TForm::SetVisible(bool visible) {
     }
 }
 
+void TForm::Show() {
+    SetVisible(true);
+    if (!Impl()) return;
+    if (!Application->Headless()) BackendRaiseWindow(this);  // offscreen cannot raise and says so
+    BackendActivateWindow(this);
+}
+
 void TForm::Hide() { SetVisible(false); }
 
 void TForm::Close() {
@@ -258,7 +270,10 @@ void TForm::SyncBoundsFromWindow(int left, int top, int clientWidth, int clientH
 
 TApplication::TApplication() : TComponent(nullptr) {}
 
-TApplication::~TApplication() = default;
+TApplication::~TApplication() {
+    DestroyComponents();
+    if (Application == this) Application = nullptr;
+}
 
 std::string TApplication::ExeName() const { return ::ExeName(); }
 
@@ -288,6 +303,35 @@ void TApplication::ShowException(const std::exception& e) {
 
 int TApplication::MessageBox(const std::string& text, const std::string& caption, unsigned flags) {
     return ::MessageBox(text, caption, flags);
+}
+
+void TApplication::Run() {
+    TForm* main = MainForm();
+    if (!main) return;
+    running_ = true;
+    struct Reset {
+        bool& flag;
+        ~Reset() { flag = false; }
+    } reset{running_};
+    if (!main->Visible()) main->Show();
+    if (terminated_ || !MainForm())
+        ProcessMessages();
+    else
+        BackendRunLoop();
+    FlushReleases();
+}
+
+// The request stays here until ResetTerminate; only a running loop is told to end.
+void TApplication::Terminate() {
+    terminated_ = true;
+    if (running_) BackendQuitLoop();
+}
+
+void TApplication::ProcessMessages() { BackendProcessEvents(); }
+
+void TApplication::ScheduleRelease(TForm* form) {
+    releases_.emplace_back(form);
+    BackendPostReleases();
 }
 
 void TApplication::FlushReleases() {

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
+#include <fcntl.h>
 #include <limits>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -344,3 +345,45 @@ std::string InOutErrorText(int osError) {
 }
 
 void RaiseInOutError(int osError) { throw EInOutError(InOutErrorText(osError)); }
+
+int OpenFileForReading(const std::string& nativePath) {
+    int fd = ::open(nativePath.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) RaiseInOutError(errno);
+    struct stat st;
+    int err = ::fstat(fd, &st) != 0 ? errno : !S_ISREG(st.st_mode) ? EACCES : 0;
+    if (err != 0) {
+        ::close(fd);
+        RaiseInOutError(err);
+    }
+    return fd;
+}
+
+std::string ReadAllAndClose(int fd, uint64_t maxSize) {
+    auto fail = [fd](int err) {
+        ::close(fd);
+        RaiseInOutError(err);
+    };
+    std::string text;
+    struct stat st;
+    if (::fstat(fd, &st) == 0 && st.st_size > 0) {
+        if (static_cast<uint64_t>(st.st_size) > maxSize) fail(EFBIG);
+        text.reserve(static_cast<size_t>(st.st_size));
+    }
+    char buf[65536];
+    for (;;) {
+        ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            fail(errno);
+        }
+        if (n == 0) break;
+        if (static_cast<uint64_t>(n) > maxSize - text.size()) fail(EFBIG);
+        text.append(buf, static_cast<size_t>(n));
+    }
+    ::close(fd);
+    return text;
+}
+
+std::string ReadFileBytes(const std::string& nativePath, uint64_t maxSize) {
+    return ReadAllAndClose(OpenFileForReading(nativePath), maxSize);
+}

@@ -35,14 +35,7 @@ QPixmap PictureOf(const TImageList* list, int index) {
 
 }  // namespace
 
-TControlImpl* TToolButton::CreateImpl() {
-    EnsureQtApplication();
-    auto* impl = new TControlImpl;
-    auto* w = new ToolButtonWidget(this);
-    impl->widget = impl->client = w;
-    impl->links = {w};
-    return impl;
-}
+TControlImpl* TToolButton::CreateImpl() { return NewImpl<ToolButtonWidget>(this); }
 
 void TToolButton::ApplyAll() {
     TGraphicControl::ApplyAll();
@@ -53,7 +46,7 @@ void TToolButton::ApplyText() { UpdateLook(); }
 
 void TToolButton::UpdateLook() {
     if (!Impl()) return;
-    auto* w = static_cast<ToolButtonWidget*>(Impl()->widget);
+    auto* w = WidgetAs<ToolButtonWidget>(this);
     TToolBar* tb = ToolBar();
     bool gap = style_ == tbsSeparator || style_ == tbsDivider;
     QIcon icon;

@@ -102,6 +102,31 @@ struct TControlImpl {
     static void SetVisibleFlag(TControl* control, bool v);
 };
 
+// The window-system side of a control shown by one widget of class W, a Linked<...>
+// taking the control as its first argument. A new control class plugs in like this:
+//   Controls header:  protected: TControlImpl* CreateImpl() override; void ApplyText() override;
+//   its family's file here:
+//     class LabelWidget : public Linked<QLabel> { public: using Linked::Linked; };
+//     TControlImpl* TLabel::CreateImpl() { return NewImpl<LabelWidget>(this); }
+//     void TLabel::ApplyText() { WidgetAs<LabelWidget>(this)->setText(DisplayText(Caption())); }
+// Portable rules (what happens on a click, when a window comes to the front) stay in the
+// control's own .cpp; here only what touches Qt.
+template <class W, class C>
+TControlImpl* NewImpl(C* control) {
+    EnsureQtApplication();
+    auto* impl = new TControlImpl;
+    auto* w = new W(control);
+    impl->widget = impl->client = w;
+    impl->links = {w};
+    return impl;
+}
+
+// The control's widget as W, or null while it has none.
+template <class W, class C>
+W* WidgetAs(const C* control) {
+    return control->Impl() ? static_cast<W*>(control->Impl()->widget) : nullptr;
+}
+
 // For tests and platform code: the control's widget, created when needed.
 QWidget* WidgetOf(TControl* control);
 QWidget* ClientWidgetOf(TControl* control);

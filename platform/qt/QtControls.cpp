@@ -8,14 +8,7 @@
 #include <QPalette>
 #include <QScreen>
 
-TControlImpl* TControl::CreateImpl() {
-    EnsureQtApplication();
-    auto* impl = new TControlImpl;
-    auto* w = new Linked<QWidget>(this);
-    impl->widget = impl->client = w;
-    impl->links = {w};
-    return impl;
-}
+TControlImpl* TControl::CreateImpl() { return NewImpl<Linked<QWidget>>(this); }
 
 void TControl::ApplyAll() {
     TControlImpl::Attach(this);
@@ -103,32 +96,12 @@ void TControl::SendToBack() {
     if (impl_) impl_->widget->lower();
 }
 
-void TControl::Click() {
-    if (OnClick) OnClick(this);
-}
-
-TPoint TControl::ClientToScreen(TPoint p) const {
-    if (impl_ && impl_->client->isVisible()) {
-        QPoint g = impl_->client->mapToGlobal(QPoint(p.X, p.Y));
-        return TPoint{g.x(), g.y()};
-    }
-    TPoint r = p;
-    for (const TControl* c = this; c; c = c->parent_) {
-        r.X += c->left_;
-        r.Y += c->top_;
-        if (auto* f = dynamic_cast<const TForm*>(c)) {
-            TRect m = f->FrameMargins();
-            r.X += m.Left;
-            r.Y += m.Top;
-            break;
-        }
-    }
-    return r;
-}
-
-TPoint TControl::ScreenToClient(TPoint p) const {
-    TPoint origin = ClientToScreen(TPoint{0, 0});
-    return TPoint{p.X - origin.X, p.Y - origin.Y};
+bool BackendClientOrigin(const TControl* control, TPoint& origin) {
+    TControlImpl* impl = control->Impl();
+    if (!impl || !impl->client->isVisible()) return false;
+    QPoint g = impl->client->mapToGlobal(QPoint(0, 0));
+    origin = TPoint{g.x(), g.y()};
+    return true;
 }
 
 // ---- TWinControl ----

@@ -1,12 +1,15 @@
 // Qt side of TForm and TApplication.
 #include "QtCommon.h"
 
+#include "Backend.h"
+
 #include "Dialogs.h"
 #include "Forms.h"
 
 #include <QApplication>
 #include <QBitmap>
 #include <QCloseEvent>
+#include <QEventLoop>
 #include <QImage>
 #include <QKeyEvent>
 #include <QPalette>
@@ -14,15 +17,40 @@
 #include <QRegion>
 #include <QScrollArea>
 #include <QTimer>
+#include <QtGui/qguiapplication_platform.h>
+
+#include <xcb/xcb.h>
 #include <QToolTip>
 
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
 namespace {
 
 class FormWidget;
+
+// Qt gives a window with an empty title the application's name on X11; the desktop
+// shows an empty title. Clears the window's name properties after Qt set them.
+void ClearX11Title(QWidget* window) {
+    if (QGuiApplication::platformName() != QLatin1String("xcb")) return;
+    if (!window->testAttribute(Qt::WA_WState_Created) || !window->windowTitle().isEmpty()) return;
+    auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
+    xcb_connection_t* conn = x11 ? x11->connection() : nullptr;
+    if (!conn) return;
+    auto atom = [conn](const char* name) {
+        xcb_intern_atom_reply_t* r =
+            xcb_intern_atom_reply(conn, xcb_intern_atom(conn, 0, static_cast<uint16_t>(std::strlen(name)), name), nullptr);
+        xcb_atom_t a = r ? r->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
+        std::free(r);
+        return a;
+    };
+    auto id = static_cast<xcb_window_t>(window->winId());
+    xcb_change_property(conn, XCB_PROP_MODE_REPLACE, id, atom("_NET_WM_NAME"), atom("UTF8_STRING"), 8, 0, "");
+    xcb_change_property(conn, XCB_PROP_MODE_REPLACE, id, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8, 0, "");
+    xcb_flush(conn);
+}
 
 bool FocusInChildControl(QWidget* window) {
     QWidget* f = QApplication::focusWidget();
@@ -139,6 +167,7 @@ protected:
     }
     void showEvent(QShowEvent* e) override {
         QWidget::showEvent(e);
+        ClearX11Title(this);
         if (form() && form()->TransparentColor()) ScheduleMask();
     }
 };
@@ -154,9 +183,7 @@ protected:
     }
 };
 
-FormWidget* FormWidgetOf(const TForm* f) {
-    return f->Impl() ? static_cast<FormWidget*>(f->Impl()->widget) : nullptr;
-}
+FormWidget* FormWidgetOf(const TForm* f) { return WidgetAs<FormWidget>(f); }
 
 // Key preview: the form sees the keys of its focused control first.
 class KeyPreviewFilter : public QObject {
@@ -309,7 +336,11 @@ void TForm::ApplyVisible() {
     }
 }
 
-void TForm::ApplyText() { FormWidgetOf(this)->setWindowTitle(TitleText(Caption())); }
+void TForm::ApplyText() {
+    FormWidget* fw = FormWidgetOf(this);
+    fw->setWindowTitle(TitleText(Caption()));
+    ClearX11Title(fw);
+}
 
 void TForm::ApplyColor() {
     FormWidget* fw = FormWidgetOf(this);
@@ -347,12 +378,12 @@ void TForm::Repaint() {
         if (transparentColor_) fw->ScheduleMask();
 }
 
-void TForm::Show() {
-    SetVisible(true);
-    if (FormWidget* fw = FormWidgetOf(this)) {
-        if (!Application->Headless()) fw->raise();  // offscreen cannot raise and says so
-        fw->activateWindow();
-    }
+void BackendRaiseWindow(TForm* form) {
+    if (FormWidget* fw = FormWidgetOf(form)) fw->raise();
+}
+
+void BackendActivateWindow(TForm* form) {
+    if (FormWidget* fw = FormWidgetOf(form)) fw->activateWindow();
 }
 
 bool TForm::Active() const {
@@ -418,29 +449,24 @@ void TApplication::SetHintColor(TColor color) {
     QToolTip::setPalette(pal);
 }
 
-void TApplication::Run() {
-    TForm* main = MainForm();
-    if (!main) return;
+namespace {
+QEventLoop* g_loop = nullptr;
+}
+
+void BackendRunLoop() {
     EnsureQtApplication();
-    running_ = true;
-    struct Reset {
-        bool& flag;
-        ~Reset() { flag = false; }
-    } reset{running_};
-    if (!main->Visible()) main->Show();
-    if (terminated_)
-        ProcessMessages();
-    else if (MainForm())
-        QApplication::exec();
-    FlushReleases();
+    QEventLoop loop;
+    QEventLoop* outer = g_loop;
+    g_loop = &loop;
+    loop.exec();
+    g_loop = outer;
 }
 
-void TApplication::Terminate() {
-    terminated_ = true;
-    if (QApplication::instance()) QCoreApplication::exit(0);
+void BackendQuitLoop() {
+    if (g_loop) g_loop->exit(0);
 }
 
-void TApplication::ProcessMessages() {
+void BackendProcessEvents() {
     if (QApplication::instance()) QCoreApplication::processEvents(QEventLoop::AllEvents);
 }
 
@@ -454,8 +480,7 @@ void TApplication::Finalize() {
     }
 }
 
-void TApplication::ScheduleRelease(TForm* form) {
-    releases_.emplace_back(form);
+void BackendPostReleases() {
     EnsureQtApplication();
     QMetaObject::invokeMethod(
         qApp, [] { Guard([] { Application->FlushReleases(); }); }, Qt::QueuedConnection);

@@ -1,15 +1,62 @@
-// Qt side of the list box and the memo.
+// Qt side of the label, the push button, the edit, the list box and the memo.
 #include "QtCommon.h"
 
 #include "StdCtrls.h"
 
 #include <QAbstractListModel>
+#include <QFontMetrics>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QItemSelectionModel>
 #include <QListView>
 #include <QPlainTextEdit>
 #include <QScrollBar>
 
 namespace {
+
+class LabelWidget : public Linked<QLabel> {
+public:
+    explicit LabelWidget(TLabel* label) : Linked<QLabel>(label) {
+        setTextFormat(Qt::PlainText);
+        setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        setWordWrap(false);
+    }
+};
+
+class ButtonWidget : public Linked<QPushButton> {
+public:
+    explicit ButtonWidget(TButton* button) : Linked<QPushButton>(button) {
+        clickEvents = false;
+        connect(this, &QPushButton::clicked, this, [this] {
+            if (TControl* c = control) Guard([&] { c->Click(); });
+        });
+    }
+};
+
+class EditWidget : public Linked<QLineEdit> {
+public:
+    explicit EditWidget(TEdit* edit) : Linked<QLineEdit>(edit) {
+        connect(this, &QLineEdit::textEdited, this, [this](const QString& text) {
+            auto* e = static_cast<TEdit*>(control);
+            if (!e) return;
+            const std::string t = FromQString(text);
+            Guard([&] { e->TextEdited(t); });
+        });
+    }
+};
+
+EditWidget* EditOf(const TEdit* e) { return e->Impl() ? static_cast<EditWidget*>(e->Impl()->widget) : nullptr; }
+
+template <class W, class C>
+TControlImpl* SingleWidgetImpl(C* control) {
+    EnsureQtApplication();
+    auto* impl = new TControlImpl;
+    auto* w = new W(control);
+    impl->widget = impl->client = w;
+    impl->links = {w};
+    return impl;
+}
 
 class StringsModel : public QAbstractListModel {
 public:
@@ -56,7 +103,7 @@ protected:
     }
 };
 
-ListWidget* ListOf(const TListBox* l) { return l->Impl() ? static_cast<ListWidget*>(l->Impl()->widget) : nullptr; }
+ListWidget* ListOf(const TListBox* l) { return WidgetAs<ListWidget>(l); }
 
 class MemoWidget : public Linked<QPlainTextEdit> {
 public:
@@ -96,7 +143,7 @@ protected:
     }
 };
 
-MemoWidget* MemoOf(const TMemo* m) { return m->Impl() ? static_cast<MemoWidget*>(m->Impl()->widget) : nullptr; }
+MemoWidget* MemoOf(const TMemo* m) { return WidgetAs<MemoWidget>(m); }
 
 void SetBaseColor(QWidget* w, TColor color) {
     QPalette pal = w->palette();
@@ -106,16 +153,67 @@ void SetBaseColor(QWidget* w, TColor color) {
 
 }  // namespace
 
+// ---- TLabel ----
+
+TControlImpl* TLabel::CreateImpl() { return SingleWidgetImpl<LabelWidget>(this); }
+
+void TLabel::ApplyText() { static_cast<LabelWidget*>(Impl()->widget)->setText(DisplayText(Caption())); }
+
+void TLabel::ApplyColor() {
+    QWidget* w = Impl()->widget;
+    QPalette pal = w->palette();
+    pal.setColor(QPalette::Window, ToQColor(Color()));
+    w->setPalette(pal);
+    w->setAutoFillBackground(!transparent_);
+}
+
+TPoint TLabel::TextExtent() const {
+    EnsureQtApplication();
+    const QFontMetrics metrics(ToQFont(Font()));
+    const QString text = DisplayText(Caption());
+    // An empty caption is one line high.
+    if (text.isEmpty()) return TPoint{0, metrics.height()};
+    const QRect r = metrics.boundingRect(QRect(0, 0, 0, 0), Qt::AlignLeft | Qt::AlignTop | Qt::TextExpandTabs, text);
+    return TPoint{r.width(), r.height()};
+}
+
+// ---- TButton ----
+
+TControlImpl* TButton::CreateImpl() { return SingleWidgetImpl<ButtonWidget>(this); }
+
+void TButton::ApplyText() { static_cast<ButtonWidget*>(Impl()->widget)->setText(DisplayText(Caption())); }
+
+// ---- TEdit ----
+
+TControlImpl* TEdit::CreateImpl() { return SingleWidgetImpl<EditWidget>(this); }
+
+void TEdit::ApplyAll() {
+    TWinControl::ApplyAll();
+    SetCtl3D(ctl3D_);
+}
+
+void TEdit::ApplyText() {
+    EditWidget* w = EditOf(this);
+    const QString text = ToQString(Text());
+    if (w->text() != text) w->setText(text);
+}
+
+void TEdit::ApplyColor() {
+    QWidget* w = Impl()->widget;
+    QPalette pal = w->palette();
+    pal.setColor(QPalette::Base, ToQColor(Color()));
+    w->setPalette(pal);
+}
+
+void TEdit::SetCtl3D(bool v) {
+    ctl3D_ = v;
+    // A flat border: a one-pixel line instead of the sunken frame.
+    if (EditWidget* w = EditOf(this)) w->setStyleSheet(v ? QString() : QStringLiteral("QLineEdit { border: 1px solid palette(dark); }"));
+}
+
 // ---- TListBox ----
 
-TControlImpl* TListBox::CreateImpl() {
-    EnsureQtApplication();
-    auto* impl = new TControlImpl;
-    auto* w = new ListWidget(this);
-    impl->widget = impl->client = w;
-    impl->links = {w};
-    return impl;
-}
+TControlImpl* TListBox::CreateImpl() { return NewImpl<ListWidget>(this); }
 
 void TListBox::ApplyColor() { SetBaseColor(Impl()->widget, Color()); }
 
@@ -160,14 +258,7 @@ int TListBox::TopIndex() const {
 
 // ---- TMemo ----
 
-TControlImpl* TMemo::CreateImpl() {
-    EnsureQtApplication();
-    auto* impl = new TControlImpl;
-    auto* w = new MemoWidget(this);
-    impl->widget = impl->client = w;
-    impl->links = {w};
-    return impl;
-}
+TControlImpl* TMemo::CreateImpl() { return NewImpl<MemoWidget>(this); }
 
 void TMemo::ApplyAll() {
     TWinControl::ApplyAll();
