@@ -10,15 +10,34 @@
 namespace {
 
 std::string CompiledFileName;
+// The script's lines as the head check read them, for the pipeline to take.
+std::string ReadPath;
+TLineArray ReadLines;
+bool HasReadLines = false;
+
+std::string FindProjectHead(const TLineArray& lines) {
+    for (const std::string& line : lines)
+        if (line.compare(0, 8, "#PROJECT") == 0) return line;
+    return std::string();
+}
 
 bool IsRunnableKind(const std::string& kind) { return kind == "TVK_SCRIPT" || kind == "TVK_SCBETA"; }
 
+void ForgetScriptLines() {
+    HasReadLines = false;
+    ReadLines = TLineArray();
+    ReadPath.clear();
+}
+
 }  // namespace
 
-std::string ReadProjectHead(const std::string& path) {
-    for (const std::string& line : ReadTextLines(path))
-        if (line.compare(0, 8, "#PROJECT") == 0) return line;
-    return std::string();
+std::string ReadProjectHead(const std::string& path) { return FindProjectHead(ReadTextLines(path)); }
+
+TLineArray TakeScriptLines(const std::string& path) {
+    const bool same = HasReadLines && path == ReadPath;
+    TLineArray lines = same ? std::move(ReadLines) : TLineArray();
+    ForgetScriptLines();
+    return same ? lines : ReadTextLines(path);
 }
 
 int CheckScriptHead(const std::string& head) {
@@ -53,7 +72,11 @@ int CheckScriptHead(const std::string& head) {
 }
 
 void CompileScript(const std::string& path) {
-    int code = CheckScriptHead(ReadProjectHead(path));
+    // The file is read once: the pipeline takes the lines that the head check read.
+    ReadLines = ReadTextLines(path);
+    ReadPath = path;
+    HasReadLines = true;
+    int code = CheckScriptHead(FindProjectHead(ReadLines));
     switch (code) {
         case 3:
             LoadAndLink(path);
@@ -69,11 +92,12 @@ void CompileScript(const std::string& path) {
             Application->Terminate();
             break;
     }
+    ForgetScriptLines();
 }
 
 void LoadAndLink(const std::string& path) {
     CompiledFileName = path;
-    StartLinking(ReadTextLines(path));
+    StartLinking(TakeScriptLines(path));
 }
 
 std::string GetCompiledFileName() { return CompiledFileName; }
