@@ -128,15 +128,29 @@ std::string WriteScript(const fs::path& folder, bool v119, double megabytes) {
     return path.string();
 }
 
-// Seconds of a plain read of the file split into lines.
+// Seconds of a plain read of the file split into lines, the best of three. It runs in a
+// child of its own: this process must stay small, because a child's peak memory counts
+// what it had when it was forked.
 double ReadAndSplitSeconds(const std::string& path) {
-    double best = 1e9;
-    for (int i = 0; i < 3; ++i) {
-        const auto start = std::chrono::steady_clock::now();
-        std::vector<std::string> lines = ReadTextLines(path);
-        benchmark::DoNotOptimize(lines.data());
-        best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    int pipefd[2];
+    if (::pipe(pipefd) != 0) return 0;
+    pid_t pid = ::fork();
+    if (pid == 0) {
+        double best = 1e9;
+        for (int i = 0; i < 3; ++i) {
+            const auto start = std::chrono::steady_clock::now();
+            std::vector<std::string> lines = ReadTextLines(path);
+            benchmark::DoNotOptimize(lines.data());
+            best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        }
+        ssize_t n = ::write(pipefd[1], &best, sizeof best);
+        ::_exit(n == sizeof best ? 0 : 1);
     }
+    ::close(pipefd[1]);
+    double best = 0;
+    if (pid > 0 && ::read(pipefd[0], &best, sizeof best) != sizeof best) best = 0;
+    ::close(pipefd[0]);
+    if (pid > 0) ::waitpid(pid, nullptr, 0);
     return best;
 }
 
@@ -199,8 +213,10 @@ void BM_WholeRun(benchmark::State& state) {
     pipeline.seconds[megabytes] = seconds;
     state.counters["script_MB"] = scriptMB;
     state.counters["MB_per_s"] = scriptMB / seconds;
-    state.counters["split_MB_per_s"] = scriptMB / split;
-    state.counters["to_split"] = split / seconds;
+    if (split > 0) {
+        state.counters["split_MB_per_s"] = scriptMB / split;
+        state.counters["to_split"] = split / seconds;
+    }
     state.counters["peak_MB"] = peak;
     state.counters["peak_over_empty_x"] = (peak - pipeline.emptyPeakMB) / scriptMB;
     const int smaller = megabytes / (megabytes == 50 ? 5 : 10);
