@@ -28,7 +28,9 @@ std::vector<std::string> SplitTextLines(const std::string& text) {
     return lines;
 }
 
-std::vector<std::string> ReadTextLines(const std::string& path) {
+std::vector<std::string> ReadTextLines(const std::string& path) { return SplitTextLines(ReadTextFile(path)); }
+
+std::string ReadTextFile(const std::string& path) {
     std::string native = ResolvePath(path);
     int fd = ::open(native.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) RaiseInOutError(errno);
@@ -52,7 +54,7 @@ std::vector<std::string> ReadTextLines(const std::string& path) {
         text.append(buf, static_cast<size_t>(n));
     }
     ::close(fd);
-    return SplitTextLines(text);
+    return text;
 }
 
 void WriteTextLines(const std::string& path, const std::vector<std::string>& lines) {

@@ -7,37 +7,52 @@
 #include "TextFile.h"
 #include "linker12.h"
 
+#include <memory>
+
 namespace {
 
 std::string CompiledFileName;
-// The script's lines as the head check read them, for the pipeline to take.
+// The script's text as the head check read it, for the pipeline to take.
 std::string ReadPath;
-TLineArray ReadLines;
-bool HasReadLines = false;
+std::unique_ptr<std::string> ReadText;
+TLineViews ReadViews;
 
-std::string FindProjectHead(const TLineArray& lines) {
-    for (const std::string& line : lines)
-        if (line.compare(0, 8, "#PROJECT") == 0) return line;
+template <class Lines>
+std::string FindProjectHead(const Lines& lines) {
+    for (std::string_view line : lines)
+        if (line.substr(0, 8) == "#PROJECT") return std::string(line);
     return std::string();
 }
 
 bool IsRunnableKind(const std::string& kind) { return kind == "TVK_SCRIPT" || kind == "TVK_SCBETA"; }
 
 void ForgetScriptLines() {
-    HasReadLines = false;
-    ReadLines = TLineArray();
+    ReadText.reset();
+    ReadViews = TLineViews();
     ReadPath.clear();
 }
 
 }  // namespace
 
-std::string ReadProjectHead(const std::string& path) { return FindProjectHead(ReadTextLines(path)); }
+std::string ReadProjectHead(const std::string& path) {
+    std::string text = ReadTextFile(path);
+    return FindProjectHead(SplitTextViews(text));
+}
+
+TLineViews TakeScriptViews(const std::string& path, TTextStore& store) {
+    if (!ReadText || path != ReadPath) {
+        ForgetScriptLines();
+        return ReadLineViews(store, path);
+    }
+    store.Keep(std::move(ReadText));
+    TLineViews views = std::move(ReadViews);
+    ForgetScriptLines();
+    return views;
+}
 
 TLineArray TakeScriptLines(const std::string& path) {
-    const bool same = HasReadLines && path == ReadPath;
-    TLineArray lines = same ? std::move(ReadLines) : TLineArray();
-    ForgetScriptLines();
-    return same ? lines : ReadTextLines(path);
+    TTextStore store;
+    return LinesOf(TakeScriptViews(path, store));
 }
 
 int CheckScriptHead(const std::string& head) {
@@ -73,10 +88,10 @@ int CheckScriptHead(const std::string& head) {
 
 void CompileScript(const std::string& path) {
     // The file is read once: the pipeline takes the lines that the head check read.
-    ReadLines = ReadTextLines(path);
+    ReadText = std::make_unique<std::string>(ReadTextFile(path));
+    ReadViews = SplitTextViews(*ReadText);
     ReadPath = path;
-    HasReadLines = true;
-    int code = CheckScriptHead(FindProjectHead(ReadLines));
+    int code = CheckScriptHead(FindProjectHead(ReadViews));
     switch (code) {
         case 3:
             LoadAndLink(path);
@@ -97,7 +112,10 @@ void CompileScript(const std::string& path) {
 
 void LoadAndLink(const std::string& path) {
     CompiledFileName = path;
-    StartLinking(TakeScriptLines(path));
+    TTextStore& store = LinkerTexts();
+    store.Clear();
+    StartLinking(TakeScriptViews(path, store));
+    store.Clear();
 }
 
 std::string GetCompiledFileName() { return CompiledFileName; }

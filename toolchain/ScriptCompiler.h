@@ -2,6 +2,7 @@
 #pragma once
 
 #include "LineArray.h"
+#include "ScriptText.h"
 
 #include <string>
 
@@ -13,3 +14,5 @@ std::string GetCompiledFileName();
 // The lines of the script file: those that CompileScript read for the head check when
 // the path is the same (once), else read now. Raises EInOutError.
 TLineArray TakeScriptLines(const std::string& path);
+// The same as views; the store keeps their text.
+TLineViews TakeScriptViews(const std::string& path, TTextStore& store);
