@@ -314,6 +314,8 @@ void LinkObjects(TLineArray items, TLineArray objects, TLineArray text) {
     }
     if (isOpen) linked.push_back("OBJ" + open + " END");
     if (n > 1) linked.push_back(objects[n - 1]);
+    // What the next stages no longer need goes before they run.
+    objects = TLineArray();
     DeleteUnusedObjects(std::move(items), std::move(linked), std::move(text));
 }
 
@@ -367,6 +369,7 @@ void DeleteUnusedObjects(TLineArray items, TLineArray linked, TLineArray text) {
         }
     }
     if (linked.size() > 1) kept.push_back(linked.back());
+    linked = TLineArray();
     ExpandCodeBack(std::move(items), std::move(kept), std::move(text));
 }
 
@@ -379,6 +382,8 @@ void ExpandCodeBack(TLineArray items, TLineArray kept, TLineArray text) {
         else if (StartsWith(line, "OBJECT%"))
             line = object < kept.size() ? std::move(kept[object++]) : std::string("NULL_OBJECT");
     }
+    items = TLineArray();
+    kept = TLineArray();
     FinalizeLinking(std::move(text));
 }
 
@@ -393,5 +398,6 @@ void FinalizeLinking(TLineArray text) {
         [] {});
     WriteNativeCodeFile(nativeCode);
     LinkerMessage(mkInformation, "LINKING DONE");
+    text = TLineArray();
     RunNativeCode(std::move(nativeCode));
 }
