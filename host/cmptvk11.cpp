@@ -4,6 +4,7 @@
 #include "Forms.h"
 #include "InfoBox.h"
 #include "InfoBox2.h"
+#include "ScriptRules.h"
 #include "SysUtils.h"
 #include "Unit3.h"
 #include "Unit7.h"
@@ -49,8 +50,11 @@ int main(int argc, char** argv) {
     SamplesFolder = ProgramFolder() + "samples\\";
     if (!FileExists(path) && SamplesCopy(path).empty()) return 0;
 
+    TApplication application;
+    Application = &application;
     try {
-        Application->Initialize(argc, argv);
+        // Qt gets the program name only: a script path is no option of Qt's.
+        Application->Initialize(argc > 0 ? 1 : 0, argv);
         // Where no user can answer a box, boxes write to standard error and answer themselves.
         if (Application->Headless()) SetUnattendedBoxes(true);
         Application->SetTitle("Tovak Script Window");
@@ -64,6 +68,11 @@ int main(int argc, char** argv) {
         std::string copy = SamplesCopy(path);
         StartScriptPath = copy.empty() ? path : copy;
         Form3->OnDemandRun(StartScriptPath);
+        // a load that stopped after its box: no window, exit code 1
+        if (LoadingStopped()) {
+            Application->Finalize();
+            return 1;
+        }
 
         Application->Run();
     } catch (const Exception& e) {

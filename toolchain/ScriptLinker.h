@@ -3,6 +3,7 @@
 #pragma once
 
 #include "LineArray.h"
+#include "ScriptRules.h"
 
 #include <string>
 
@@ -25,12 +26,6 @@ void LinkObjects(TLineArray items, TLineArray objects, TLineArray text);
 void DeleteUnusedObjects(TLineArray items, TLineArray linked, TLineArray text);
 void ExpandCodeBack(TLineArray items, TLineArray kept, TLineArray text);
 void FinalizeLinking(TLineArray text);
-
-// Deepest chain of include files inside include files that is expanded.
-constexpr int MaxIncludeDepth = 64;
-// Most include files that one link reads; files that include the same files several
-// times, level after level, would otherwise multiply the text past any memory.
-constexpr int MaxIncludeFiles = 10000;
 
 // The work of single steps, without calling the next stage.
 // One pass of the four reductions.

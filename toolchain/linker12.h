@@ -2,6 +2,7 @@
 #pragma once
 
 #include "LineArray.h"
+#include "ScriptRules.h"
 
 #include <string>
 
@@ -13,18 +14,9 @@ void TrimLeadingBlanks(TFILELOADED& lines);
 void CutAfterTerminator(TFILELOADED& lines);
 void RemoveBlockComments(TFILELOADED& lines);
 
-// Include blocks: expanded one per pass of the reductions until none is left.
+// Include blocks: all expanded in one pass, with the results of one pass of the
+// reductions per block.
 void DispatchIncludesOrPreprocess(TFILELOADED& text);
 bool HasIncludeBlock(const TFILELOADED& lines);
 void ExpandIncludeBlock(TFILELOADED& text);
 void LoadIncludeEntry(const std::string& entry, int slot);
-int CountIncludedLines();
-TFILELOADED CollectIncludedLines();
-void SpliceIncludeBlock(TFILELOADED& text, const TFILELOADED& included, int opening, int closing);
-void RestartAfterSplice(TFILELOADED& text);
-
-// Include files nested deeper than this are taken for a file that includes itself.
-constexpr int MaxIncludeNesting = 64;
-// A run reads at most this many include files; include files that include each other
-// several times over would otherwise grow the text without end.
-constexpr int MaxProjectIncludeFiles = 10000;

@@ -2,6 +2,7 @@
 
 #include "Compilator11.h"
 #include "MainCore12.h"
+#include "ScriptRules.h"
 #include "SysUtils.h"
 
 #include <string_view>
@@ -10,51 +11,7 @@
 
 namespace {
 
-enum class TTag { None, Object, Items, Code };
-
-const std::string ItemsTag = "ITEMS%";
-const std::string ObjectTag = "OBJECT%";
-const std::string CodeTag = "CODE%";
-
-TTag TagOf(const std::string& container) {
-    if (container == "OBJECT" || container == "OBJECTS") return TTag::Object;
-    if (container == "ITEMS") return TTag::Items;
-    if (container == "CODE") return TTag::Code;
-    return TTag::None;
-}
-
-const std::string& TagText(TTag tag) {
-    static const std::string none;
-    switch (tag) {
-        case TTag::Object:
-            return ObjectTag;
-        case TTag::Items:
-            return ItemsTag;
-        case TTag::Code:
-            return CodeTag;
-        default:
-            return none;
-    }
-}
-
-bool StartsWith(const std::string& line, const std::string& prefix) {
-    return line.size() >= prefix.size() && line.compare(0, prefix.size(), prefix) == 0;
-}
-
-// The tag a line begins with.
-TTag TaggedAs(const std::string& line) {
-    if (line.empty()) return TTag::None;
-    switch (line[0]) {
-        case 'I':
-            return StartsWith(line, ItemsTag) ? TTag::Items : TTag::None;
-        case 'O':
-            return StartsWith(line, ObjectTag) ? TTag::Object : TTag::None;
-        case 'C':
-            return StartsWith(line, CodeTag) ? TTag::Code : TTag::None;
-        default:
-            return TTag::None;
-    }
-}
+using TTag = TContainerTag;
 
 // A line ending in "{" or whose five characters before the last are "BEGIN".
 bool IsBlockOpener(const std::string& line) {
@@ -74,48 +31,10 @@ void UnwrapLine(std::string& line) {
         line = UpperCase(line);
 }
 
-// Takes a tagged line out of the text without its tag and its last character; the text
-// keeps the bare tag, which is all the merge looks at.
-std::string TakeTagged(std::string& line, const std::string& tag) {
-    std::string content = std::move(line);
-    line = tag;
-    content.erase(0, tag.size());
-    if (!content.empty()) content.pop_back();
-    return content;
-}
-
 }  // namespace
 
 void WrapContainers(TFILELOADED& text) {
-    std::string container;
-    TTag tag = TTag::None;
-    for (std::string& line : text) {
-        const int64_t n = Length(line);
-        const char first = line.empty() ? '\0' : line[0];
-        if (first == '$') {
-            if (Copy(line, 2, n - 2) != "SHOWFORM") {
-                container = Copy(line, 2, n - 3);
-                line = "BEGIN " + container;
-                tag = TagOf(container);
-            } else {
-                line = "BEGIN SHOWFORM END";
-                tag = TTag::None;
-            }
-        } else if (first == '}') {
-            line = "END " + container;
-            tag = TagOf(container);
-        } else if (first == '!') {
-            tag = TTag::None;
-        } else if (TagOf(container) == TTag::Object) {
-            tag = TTag::Object;
-        }
-        if (tag != TTag::None) {
-            const std::string& t = TagText(tag);
-            line.reserve(t.size() + line.size() + 1);
-            line.insert(0, t);
-            line += '%';
-        }
-    }
+    TagContainerLines(text, true);
     SplitAndProcessContainers(text);
 }
 
@@ -146,7 +65,7 @@ void SplitAndProcessContainers(TFILELOADED& text) {
     for (std::string& line : text) {
         switch (TaggedAs(line)) {
             case TTag::Items:
-                items.push_back(TakeTagged(line, ItemsTag));
+                items.push_back(TakeTagged(line, 6));
                 break;
             case TTag::Object:
                 if (line == "OBJECT%END OBJECT%")
@@ -154,13 +73,13 @@ void SplitAndProcessContainers(TFILELOADED& text) {
                 else if (line == "OBJECT%END OBJECTS%")
                     singular = false;
                 else
-                    objects.push_back(TakeTagged(line, ObjectTag));
+                    objects.push_back(TakeTagged(line, 7));
                 break;
             case TTag::Code:
                 if (line == "CODE%END CODE%")
                     codeClosed = true;
                 else
-                    code.push_back(TakeTagged(line, CodeTag));
+                    code.push_back(TakeTagged(line, 5));
                 break;
             default:
                 break;

@@ -348,6 +348,22 @@ std::map<std::string, TLineArray> IncludeFanOut(int files, int width) {
     return tree;
 }
 
+// A file of one long line, included `width` times by a middle file that the main script
+// includes `blocks` times.
+std::map<std::string, TLineArray> IncludeBigFanOut() {
+    TLineArray mid = {"$INCLUDE {"};
+    for (int k = 0; k < 20; ++k) mid.push_back("(B in \"big.tvo\");");
+    mid.push_back("}");
+    return {{"big.tvo", {"big;" + std::string(1 << 20, 'x')}}, {"mid.tvo", mid}};
+}
+
+TLineArray IncludeMany(const std::string& entry, int count) {
+    TLineArray lines = {"a;", "$INCLUDE {"};
+    for (int k = 0; k < count; ++k) lines.push_back(entry);
+    lines.push_back("}");
+    return lines;
+}
+
 TEST_F(Linker11, IncludeProblemsStopTheLink) {
     SetUnattendedBoxes(true);
     const IncludeErrorCase cases[] = {
@@ -376,6 +392,14 @@ TEST_F(Linker11, IncludeProblemsStopTheLink) {
          {"a;", "$INCLUDE {", "(W in \"w1.tvo\");", "}"},
          IncludeFanOut(5, 10),
          "More than 10000 include files: %/w5.tvo"},
+        {"one block of more entries than the file limit",
+         IncludeMany("(W in \"w.tvo\");", MaxIncludeFiles + 1),
+         {{"w.tvo", {"w;"}}},
+         "More than 10000 include files: %/w.tvo"},
+        {"include files that bring in more text than the bound",
+         IncludeMany("(M in \"mid.tvo\");", 14),
+         IncludeBigFanOut(),
+         "More than 256 MB of included text: %/big.tvo"},
     };
     for (const IncludeErrorCase& c : cases) {
         SCOPED_TRACE(c.name);

@@ -1,14 +1,18 @@
 // Project compiler: line reductions and include blocks, checked on the native code that
 // reaches the runtime.
+#include "Compilator.h"
 #include "Compilator11.h"
 #include "Dialogs.h"
+#include "SysUtils.h"
 #include "MainCore12.h"
 #include "ModalBoxes.h"
 #include "TestSupport.h"
 #include "linker12.h"
+#include "preproc12.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 
 namespace {
@@ -232,15 +236,15 @@ TEST_F(IncludeTest, BlocksDoNotPileUpOnTheStack) {
 TEST_F(IncludeTest, NestingUpToTheLimitIsExpanded) {
     // chain1 includes chain2 ... up to the limit; the deepest holds no block.
     std::map<std::string, std::string> files;
-    for (int i = 1; i <= MaxIncludeNesting; ++i) {
+    for (int i = 1; i <= MaxIncludeDepth; ++i) {
         std::string text = "script Main;\nlevel" + std::to_string(i) + ";\n";
-        if (i < MaxIncludeNesting) text += "$INCLUDE {\n(c in \"chain" + std::to_string(i + 1) + ".tvo\");\n}\n";
+        if (i < MaxIncludeDepth) text += "$INCLUDE {\n(c in \"chain" + std::to_string(i + 1) + ".tvo\");\n}\n";
         files["chain" + std::to_string(i) + ".tvo"] = text;
     }
     const auto runs = Compile({"$INCLUDE {", "(c in \"chain1.tvo\");", "}"}, files);
     ASSERT_EQ(runs.size(), 1u);
-    ASSERT_EQ(runs[0].size(), static_cast<size_t>(MaxIncludeNesting) + 1);
-    EXPECT_EQ(runs[0].back(), "level" + std::to_string(MaxIncludeNesting) + ";");
+    ASSERT_EQ(runs[0].size(), static_cast<size_t>(MaxIncludeDepth) + 1);
+    EXPECT_EQ(runs[0].back(), "level" + std::to_string(MaxIncludeDepth) + ";");
 }
 
 struct StopCase {
@@ -283,7 +287,7 @@ TEST_F(IncludeTest, BlocksThatCannotBeExpandedStopWithAMessage) {
 
 TEST_F(IncludeTest, NestingOneBeyondTheLimitStops) {
     std::map<std::string, std::string> files;
-    const int files_ = MaxIncludeNesting + 1;
+    const int files_ = MaxIncludeDepth + 1;
     for (int i = 1; i <= files_; ++i) {
         std::string text = "script Main;\nlevel" + std::to_string(i) + ";\n";
         if (i < files_) text += "$INCLUDE {\n(c in \"chain" + std::to_string(i + 1) + ".tvo\");\n}\n";
@@ -291,7 +295,7 @@ TEST_F(IncludeTest, NestingOneBeyondTheLimitStops) {
     }
     EXPECT_EQ(CompileForMessages({"$INCLUDE {", "(c in \"chain1.tvo\");", "}"}, files),
               std::vector<std::string>{
-                  StopMessage(dir.path() + "/chain" + std::to_string(MaxIncludeNesting) + ".tvo", false)});
+                  StopMessage(dir.path() + "/chain" + std::to_string(MaxIncludeDepth) + ".tvo", false)});
     EXPECT_TRUE(Captured.empty());
 }
 
@@ -339,6 +343,154 @@ TEST_F(IncludeTest, IncludedLinesGetTheSameReductionsAsAWholeText) {
         whole.insert(whole.end(), after.begin(), after.end());
         EXPECT_EQ(runs[0], Reduce(whole)) << JoinLines(inc);
     }
+}
+
+TEST_F(IncludeTest, OneBlockOfMoreEntriesThanTheFileLimitStops) {
+    // Every file counts, not every block.
+    Lines body = {"$INCLUDE {"};
+    for (int k = 0; k <= MaxIncludeFiles; ++k) body.push_back("(c in \"one.tvo\");");
+    body.push_back("}");
+    const auto messages = CompileForMessages(body, {{"one.tvo", "script Main;\none;\n"}});
+    EXPECT_EQ(messages, std::vector<std::string>{"Include file " + dir.path() + "/Main.tvo needs more than " +
+                                                 IntToStr(MaxIncludeFiles) + " include files!"});
+    EXPECT_TRUE(Captured.empty());
+    // one file fewer is read whole
+    ResetLoaderState();
+    body.erase(body.begin() + 1);
+    const auto runs = Compile(body, {{"one.tvo", "script Main;\none;\n"}});
+    ASSERT_EQ(runs.size(), 1u);
+    EXPECT_EQ(runs[0].size(), static_cast<size_t>(MaxIncludeFiles) + 1);
+}
+
+TEST_F(IncludeTest, IncludedTextHasABound) {
+    // A fan-out tree of a few small files that brings in more than the bound: each file
+    // is one long line, included 20 times by the middle file, which the main script
+    // includes 14 times: 280 reads of 1 MB.
+    const std::string big = "script Main;\nbig;" + std::string(1 << 20, 'x') + "\n";
+    std::string mid = "script Main;\n$INCLUDE {\n";
+    for (int k = 0; k < 20; ++k) mid += "(b in \"big.tvo\");\n";
+    mid += "}\n";
+    Lines body = {"$INCLUDE {"};
+    for (int k = 0; k < 14; ++k) body.push_back("(m in \"mid.tvo\");");
+    body.push_back("}");
+    const auto messages = CompileForMessages(body, {{"big.tvo", big}, {"mid.tvo", mid}});
+    EXPECT_EQ(messages, std::vector<std::string>{"Include file " + dir.path() +
+                                                 "/mid.tvo needs more than 256 MB of included text!"});
+    EXPECT_TRUE(Captured.empty());
+    // under the bound the tree is read whole
+    ResetLoaderState();
+    body.resize(11);
+    body.push_back("}");
+    const auto runs = Compile(body, {{"big.tvo", big}, {"mid.tvo", mid}});
+    ASSERT_EQ(runs.size(), 1u);
+    EXPECT_EQ(runs[0].size(), 10u * 20u + 1u);
+}
+
+// Expanding all blocks in one pass must give what the per-block model gives: expand the
+// first block, clean the text, run the three reductions over all of it again.
+TEST_F(IncludeTest, OnePassMatchesAReRunPerBlock) {
+    auto blank = [](const std::string& l) { return l.empty() || l == "\r" || l == "\t"; };
+    auto dropBlank = [&](Lines& lines) { lines.erase(std::remove_if(lines.begin(), lines.end(), blank), lines.end()); };
+    auto reduce = [&](Lines lines) {
+        for (std::string& l : lines) l.erase(0, std::min(l.find_first_not_of(" \t"), l.size()));
+        dropBlank(lines);
+        for (std::string& l : lines)
+            if (l.find_first_of(";{") != std::string::npos) l.resize(l.find_first_of(";{") + 1);
+        bool in = false;
+        Lines kept;
+        for (const std::string& l : lines) {
+            bool endMark = l.size() >= 2 && l.compare(l.size() - 2, 2, "*/") == 0;
+            if (l.rfind("/*", 0) == 0)
+                in = true;
+            else if (l.rfind("*/", 0) == 0 || endMark)
+                in = false;
+            else if (l[0] != '*' && !in)
+                kept.push_back(l);
+        }
+        return kept;
+    };
+    auto isOpening = [](const std::string& l) { return UpperCase(l.substr(0, 8)) == "$INCLUDE"; };
+    auto model = [&](const std::string& path, int& expansions) {
+        ResetLoaderState();
+        Lines text = LoadScript(path);
+        text.erase(std::remove_if(text.begin(), text.end(), [](const std::string& l) {
+                       return l.empty() || l == "\r" || l[0] == '#' || l == " " || l == "\t";
+                   }), text.end());
+        text = reduce(text);
+        expansions = 0;
+        while (std::any_of(text.begin(), text.end(), isOpening)) {
+            if (++expansions > 40) return Lines{"too deep"};
+            int64_t open = -1, close = -1;
+            for (size_t i = 0; i < text.size() && close < 0; ++i) {
+                if (isOpening(text[i]))
+                    open = static_cast<int64_t>(i);
+                else if (open >= 0 && text[i][0] == '}')
+                    close = static_cast<int64_t>(i);
+            }
+            if (close < 0) return Lines{"unclosed"};
+            Lines spliced(text.begin(), text.begin() + open);
+            for (int64_t i = open + 1; i < close; ++i) {
+                const std::string entry = Copy(text[i], 2, Length(text[i]) - 3);
+                const int64_t marker = Pos("in \"", entry);
+                if (marker == 0 || !ResolveIncludePath(Unquote(Copy(entry, marker + 3, Length(entry))))) continue;
+                for (const std::string& l : DropBlankLines(ReadScriptLines(GetIncludePath())))
+                    if (l.rfind("script", 0) && l.rfind("!script", 0)) spliced.push_back(l);
+            }
+            spliced.insert(spliced.end(), text.begin() + close + 1, text.end());
+            dropBlank(spliced);
+            text = reduce(spliced);
+        }
+        dropBlank(text);
+        return text;
+    };
+    const std::vector<std::string> words = {
+        "a;", "b{ c", "  d;", "\t#h", "/*", "*/", "e */", "/* f */", "* g", "   ", "}", "};", "} x",
+        "$VAR {", "$ITEMS {", "create form [F];", "F {", "$INCLUDE {", "$include {", "(A in \"a.tvo\");",
+        "(B in \"b.tvo\");", "(Gone in \"none.tvo\");", "(C in \"c.tvo\");", "script Main;", "x = 1;;"};
+    int compared = 0;
+    for (unsigned seed = 1; seed <= 300; ++seed) {
+        unsigned s = seed;
+        auto pick = [&](bool allowA, bool allowB) {
+            for (;;) {
+                s = s * 1103515245u + 12345u;
+                const std::string& w = words[(s >> 16) % words.size()];
+                if (!allowA && w.find("a.tvo") != std::string::npos) continue;
+                if (!allowB && (w.find("b.tvo") != std::string::npos || isOpening(w))) continue;
+                return w;
+            }
+        };
+        auto fill = [&](int count, bool allowA, bool allowB) {
+            std::string text;
+            for (int i = 0; i < count; ++i) {
+                if (allowB && pick(allowA, allowB).size() % 3 == 0)
+                    text += std::string("$INCLUDE {\n") + (allowA && i % 2 ? "(A in \"a.tvo\");" : "(B in \"b.tvo\");") +
+                            "\n}\n";
+                else
+                    text += pick(allowA, allowB) + "\n";
+            }
+            return text;
+        };
+        TempDir scripts;
+        // a may include b; b and c include nothing; c declares another name
+        scripts.write("a.tvo", "script Main;\n" + fill(5, false, true));
+        scripts.write("b.tvo", (s % 4 ? "script Main;\n" : "") + fill(4, false, false));
+        scripts.write("c.tvo", "script Other;\n" + fill(3, false, false));
+        const std::string path = scripts.write("Main.tvo", Head + "script Main;\n" + fill(10, true, true));
+        int expansions = 0;
+        Lines reduced = model(path, expansions);
+        if (reduced == Lines{"unclosed"} || reduced == Lines{"too deep"}) continue;
+        Captured.clear();
+        WrapContainers(reduced);
+        ASSERT_EQ(Captured.size(), 1u);
+        const Lines expected = Captured[0];
+        ResetLoaderState();
+        Captured.clear();
+        CompileProject(path);
+        ASSERT_EQ(Captured.size(), 1u) << "seed " << seed;
+        EXPECT_EQ(Captured[0], expected) << "seed " << seed;
+        compared += expansions > 0;
+    }
+    EXPECT_GT(compared, 100);
 }
 
 }  // namespace

@@ -1,0 +1,69 @@
+// Line rules that both pipelines share: prefix tests, the comment rule, container tags,
+// the include limits and the stop of a load that cannot go on.
+#pragma once
+
+#include "LineArray.h"
+
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <string_view>
+
+inline bool StartsWith(std::string_view line, std::string_view prefix) {
+    return line.size() >= prefix.size() && std::memcmp(line.data(), prefix.data(), prefix.size()) == 0;
+}
+
+inline bool EndsWith(std::string_view line, std::string_view suffix) {
+    return line.size() >= suffix.size() &&
+           std::memcmp(line.data() + line.size() - suffix.size(), suffix.data(), suffix.size()) == 0;
+}
+
+// Prefix compared without regard to ASCII case; `lower` is in lower case.
+bool StartsWithText(std::string_view line, std::string_view lower);
+
+// First eight characters "$INCLUDE" in any case.
+inline bool IsIncludeOpening(std::string_view line) {
+    return line.size() >= 8 && line[0] == '$' && StartsWithText(line, "$include");
+}
+
+// The block comment rules, first fitting rule wins: whether the line stays. An empty line
+// goes and leaves the state as it is.
+bool KeepOutsideComment(std::string_view line, bool& inComment);
+
+// Leading blanks and tabs removed.
+void TrimLine(std::string& line);
+// Cut after the first ";" or "{".
+void CutLine(std::string& line);
+
+// Container tags: "OBJECT%" + line + "%", "ITEMS%" + line + "%" and, on the version 1.1.9
+// pipeline, "CODE%" + line + "%".
+enum class TContainerTag { None, Object, Items, Code };
+// The tag by container name; "CODE" only when `tagCode`.
+TContainerTag ContainerTagOf(const std::string& name, bool tagCode);
+// The tag text, "OBJECT%", "ITEMS%", "CODE%" or empty.
+const std::string& ContainerTagText(TContainerTag tag);
+// The tag a line begins with.
+TContainerTag TaggedAs(std::string_view line);
+// Containers to section markers, their lines tagged; the walk of both container stages.
+void TagContainerLines(TLineArray& lines, bool tagCode);
+// The text of a tagged line without its tag and its last character. The line keeps its
+// bare tag: the later stages only look at the tag of a place.
+std::string TakeTagged(std::string& line, size_t tagLength);
+
+// Include limits of both pipelines.
+// Deepest chain of include files inside include files that is expanded.
+constexpr int MaxIncludeDepth = 64;
+// Most include files that one run reads; files that include the same files several times,
+// level after level, would otherwise multiply the text past any memory.
+constexpr int MaxIncludeFiles = 10000;
+// Most text that the include files of one run bring in, in bytes.
+constexpr int64_t MaxIncludedBytes = int64_t(256) << 20;
+// The same bound as the messages write it.
+inline const std::string MaxIncludedText = "256 MB";
+
+// A load that cannot go on (include limits, cycles, unclosed blocks): the box; the
+// start-up then ends the program with exit code 1 (LoadingStopped).
+void StopLoading(const std::string& message);
+// Whether a load was stopped in this run.
+bool LoadingStopped();
+void ResetLoadingStopped();
