@@ -45,12 +45,7 @@ protected:
     }
     TShape* Shape() { return dynamic_cast<TShape*>(host_->FindComponent("Shape1")); }
     std::string ErrorOf(const TLineArray& members) {
-        try {
-            Run(members);
-        } catch (const Exception& e) {
-            return e.Message();
-        }
-        return "(no error)";
+        return ErrorMessageOf([&] { Run(members); });
     }
     TempDir dir_;
 };
