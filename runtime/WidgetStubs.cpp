@@ -1,4 +1,4 @@
-// Stand-ins for the image, shape and animate kinds until their own builders exist: a
+// Stand-ins for the image and shape kinds until their own builders exist: a
 // control of the kind's size with only the common rows. Each kind's own file replaces
 // its part here.
 #include "WidgetFrame.h"
@@ -12,7 +12,6 @@ public:
 };
 using TStubImage = TStubWidget<105, 105>;
 using TStubShape = TStubWidget<65, 65>;
-using TStubAnimate = TStubWidget<100, 80>;
 
 template <class W>
 void SetStubProperty(W* widget, const std::string& member) {
@@ -24,7 +23,6 @@ void SetStubImageEvent(TStubImage* image, const std::string& member) {}
 
 TWeak<TStubImage> LastImage;
 TWeak<TStubShape> LastShape;
-TWeak<TStubAnimate> LastAnimate;
 
 }  // namespace
 
@@ -36,13 +34,8 @@ void BuildShape(const std::string& name, const TLineArray& objects) {
     BuildCommon<TStubShape, SetStubProperty<TStubShape>>(name, objects, LastShape);
 }
 
-void BuildAnimate(const std::string& name, const TLineArray& objects) {
-    BuildCommon<TStubAnimate, SetStubProperty<TStubAnimate>>(name, objects, LastAnimate);
-}
-
 void DestroyImageWidget(TComponent* found) { DestroyAs<TStubImage>(found); }
 void DestroyShapeWidget(TComponent* found) { DestroyAs<TStubShape>(found); }
-void DestroyAnimateWidget(TComponent* found) {}
 
 // The glyph is not loaded yet: the row finds its file and does nothing more.
 void LoadSpeedButtonGlyph(TSpeedButton* button, const std::string& path) {}
