@@ -12,6 +12,7 @@
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    Application = new TApplication();  // lives as long as the fuzzer
     Application->Initialize(*argc, *argv);
     SetUnattendedBoxes(true);
     return 0;

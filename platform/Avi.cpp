@@ -1,11 +1,9 @@
 #include "Avi.h"
 
-#include "Graphics.h"
 #include "SysUtils.h"
 
 #include <algorithm>
 #include <cstring>
-#include <fstream>
 
 namespace {
 
@@ -66,15 +64,13 @@ uint64_t Stride(int width, int bits) { return ((static_cast<uint64_t>(width) * b
 }  // namespace
 
 void TAviClip::LoadFromFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) CannotOpen();
-    in.seekg(0, std::ios::end);
-    std::streamoff size = in.tellg();
-    if (size < 0 || size > MaxFileSize) CannotOpen();
-    in.seekg(0, std::ios::beg);
-    std::vector<uint8_t> bytes(static_cast<size_t>(size));
-    if (size > 0 && !in.read(reinterpret_cast<char*>(bytes.data()), size)) CannotOpen();
-    LoadFromBytes(bytes.data(), bytes.size());
+    std::string bytes;
+    try {
+        bytes = ReadFileBytes(path, static_cast<uint64_t>(MaxFileSize));
+    } catch (const EInOutError&) {
+        CannotOpen();
+    }
+    LoadFromBytes(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
 }
 
 void TAviClip::LoadFromBytes(const uint8_t* data, size_t size) {
@@ -146,8 +142,7 @@ void TAviClip::LoadFromBytes(const uint8_t* data, size_t size) {
     } else {
         CannotOpen();
     }
-    if (width <= 0 || height <= 0 || width > MaxBitmapSide || height > MaxBitmapSide ||
-        width * height > MaxBitmapPixels)
+    if (width <= 0 || height <= 0 || width > MaxSide || height > MaxSide || width * height > MaxPixels)
         CannotOpen();
     std::vector<uint32_t> palette;
     if (bits == 8) {

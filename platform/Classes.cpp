@@ -6,6 +6,15 @@ TComponent::TComponent(TComponent* owner) {
     if (owner) owner->InsertComponent(this);
 }
 
+void TComponent::operator delete(TComponent* component, std::destroying_delete_t) {
+    void* memory = dynamic_cast<void*>(component);
+    if (!component->ComponentDestroying()) component->BeforeDestruction();
+    component->~TComponent();
+    ::operator delete(memory);
+}
+
+void TComponent::BeforeDestruction() { *alive_ = false; }
+
 TComponent::~TComponent() {
     *alive_ = false;
     DestroyComponents();

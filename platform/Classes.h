@@ -4,6 +4,7 @@
 #include "SysUtils.h"
 
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,11 @@ public:
     TComponent& operator=(const TComponent&) = delete;
 
     virtual const char* ClassName() const { return "TComponent"; }
+
+    // delete first calls BeforeDestruction on the whole object, then runs the destructors.
+    void operator delete(TComponent* component, std::destroying_delete_t);
+    // True from the first step of the destruction on (TWeak reads null from then on).
+    bool ComponentDestroying() const { return !*alive_; }
 
     TComponent* Owner() const { return owner_; }
     const std::string& Name() const { return name_; }
@@ -36,6 +42,9 @@ public:
     std::shared_ptr<bool> AliveToken() const { return alive_; }
 
 protected:
+    // The first step of delete, while the object is still whole: marks it as destroying.
+    // Overrides call the inherited one first.
+    virtual void BeforeDestruction();
     // Called after the name changed; controls whose caption follows the name override it.
     virtual void NameChanged(const std::string& oldName, const std::string& newName) {}
     // Frees the owned components (last first); derived destructors may call it early.

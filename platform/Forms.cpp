@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-TApplication* Application = new TApplication();
+TApplication* Application = nullptr;
 
 // ---- TForm ----
 
@@ -17,17 +17,21 @@ TForm::TForm(TComponent* owner) : TWinControl(owner) {
     height_ = 240;
 }
 
-TForm::~TForm() {
-    if (OnDestroy) {
-        try {
-            OnDestroy(this);
-        } catch (const std::exception& e) {
-            Application->HandleException(e);
-        } catch (...) {
-            Application->HandleUnknownException();
-        }
+void TForm::BeforeDestruction() {
+    if (Application) Application->FormDestroyed(this);  // still its main form here
+    TWinControl::BeforeDestruction();
+    if (!OnDestroy) return;
+    try {
+        OnDestroy(this);
+    } catch (const std::exception& e) {
+        if (Application) Application->HandleException(e);
+    } catch (...) {
+        if (Application) Application->HandleUnknownException();
     }
-    Application->FormDestroyed(this);
+}
+
+TForm::~TForm() {
+    if (!ComponentDestroying()) TForm::BeforeDestruction();  // not made with new
     DestroyControls();
     DestroyImpl();
 }
@@ -58,7 +62,17 @@ TRect TForm::FrameMargins() const {
     }
 }
 
+// The largest outer size of a top-level window, as the desktop tracks it: the virtual
+// screen and the frame around it, never above 16384 pixels.
+static int MaxTrackSize(int desktop, int frame) {
+    const int cap = 16384;
+    return desktop > 0 ? std::min(cap, desktop + frame) : cap;
+}
+
 void TForm::SetBounds(int left, int top, int width, int height) {
+    TRect m = FrameMargins();
+    width = std::min(width, MaxTrackSize(Screen->DesktopWidth(), m.Left + m.Right));
+    height = std::min(height, MaxTrackSize(Screen->DesktopHeight(), m.Top + m.Bottom));
     if (left != left_ || top != top_) posExplicit_ = true;
     bool sized = std::max(0, width) != width_ || std::max(0, height) != height_;
     TWinControl::SetBounds(left, top, width, height);
@@ -266,7 +280,10 @@ void TForm::SyncBoundsFromWindow(int left, int top, int clientWidth, int clientH
 
 TApplication::TApplication() : TComponent(nullptr) {}
 
-TApplication::~TApplication() = default;
+TApplication::~TApplication() {
+    DestroyComponents();
+    if (Application == this) Application = nullptr;
+}
 
 std::string TApplication::ExeName() const { return ::ExeName(); }
 

@@ -121,6 +121,8 @@ public:
     void UpdateScrollRange();
 
 protected:
+    // Marks the form as destroying and runs OnDestroy while the form is still whole.
+    void BeforeDestruction() override;
     TControlImpl* CreateImpl() override;
     void ApplyAll() override;
     void ApplyBounds() override;
@@ -235,4 +237,5 @@ private:
     std::vector<TWeak<TForm>> releases_;
 };
 
+// The program's application object, made by main (and by the test programs' main).
 extern TApplication* Application;

@@ -1,6 +1,8 @@
 // Colours, points and rectangles, fonts.
 #pragma once
 
+#include "SysUtils.h"
+
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -157,6 +159,12 @@ private:
 class TCanvas;
 class TBitmap;
 
+// "Cannot open file \"%s\". %s" (file name, system error text).
+TOVAK_EXCEPTION_CLASS(EFOpenError, Exception)
+// An operation the picture class cannot do ("Scan line index out of range", saving a
+// class that cannot be saved, ...).
+TOVAK_EXCEPTION_CLASS(EInvalidGraphicOperation, Exception)
+
 enum TPenStyle { psSolid, psDash, psDot, psDashDot, psDashDotDot, psClear, psInsideFrame, psUserStyle, psAlternate };
 // The 16 mixes of pen and screen (the desktop's R2_BLACK .. R2_WHITE, in that order).
 enum TPenMode {
@@ -170,7 +178,7 @@ public:
     TColor Color() const { return color_; }
     void SetColor(TColor c);
     int Width() const { return width_; }
-    void SetWidth(int w);  // below 1 reads as 1 when drawing
+    void SetWidth(int w);  // a negative width is ignored; 0 draws as 1
     TPenStyle Style() const { return style_; }
     void SetStyle(TPenStyle s);
     TPenMode Mode() const { return mode_; }
@@ -193,7 +201,7 @@ public:
     TBrush(const TBrush&) = delete;
     TBrush& operator=(const TBrush&) = delete;
     TColor Color() const { return color_; }
-    void SetColor(TColor c);
+    void SetColor(TColor c);  // a clear brush becomes solid
     TBrushStyle Style() const { return style_; }
     void SetStyle(TBrushStyle s);
     // Pattern brush: the top-left 8x8 pixels of the bitmap (a copy); nullptr clears it.
@@ -255,8 +263,12 @@ public:
     void SetSize(int width, int height);
     void SetWidth(int w) { SetSize(w, height_); }
     void SetHeight(int h) { SetSize(width_, h); }
+    // Row y; EInvalidGraphicOperation "Scan line index out of range" outside the bitmap.
     uint32_t* ScanLine(int y);
     const uint32_t* ScanLine(int y) const;
+    // All rows, top row first, Width() pixels each (null while empty).
+    uint32_t* Bits() { return pixels_.empty() ? nullptr : pixels_.data(); }
+    const uint32_t* Bits() const { return pixels_.empty() ? nullptr : pixels_.data(); }
     bool HasAlpha() const { return hasAlpha_; }
     void SetHasAlpha(bool v) { hasAlpha_ = v; }
     TColor TransparentColor() const;  // bottom-left pixel unless set
@@ -267,8 +279,11 @@ public:
     void SaveToFile(const std::string& path) const override;
     void Draw(TCanvas& canvas, const TRect& dest) const override;
     void Assign(const TBitmap& other);
+    // Encoded BMP file (what SaveToFile writes).
+    std::vector<uint8_t> SaveToBytes() const;
 
 private:
+    friend class TCanvas;
     int width_ = 0;
     int height_ = 0;
     bool hasAlpha_ = false;
@@ -320,10 +335,14 @@ public:
     // leaves out the given colour; alpha is blended when the bitmap has it.
     void DrawBitmap(const TRect& dest, const TBitmap& bitmap, const TRect& sourceRect, bool transparent);
 
-    // Called after each drawing operation (the widget that shows the bitmap repaints).
+    // Called after each drawing operation (the widget that shows the bitmap repaints);
+    // the target bitmap's OnChange is called too.
     std::function<void()> OnChange;
 
 private:
+    friend struct CanvasOps;
+    friend struct FigureOps;
+    void Changed();
     TBitmap* target_;
     TPen pen_;
     TBrush brush_;

@@ -64,3 +64,84 @@ void TMemo::TextEdited(const std::vector<std::string>& lines) {
     modified_ = true;
     if (OnChange) OnChange(this);
 }
+
+// ---- TLabel ----
+
+TLabel::TLabel(TComponent* owner) : TGraphicControl(owner) {
+    setsCaption_ = true;
+    SetBounds(0, 0, 65, 17);
+    SetParentColor(true);
+    // The caption's size follows the font.
+    Font().OnChange = [this] {
+        FontChanged();
+        AdjustBounds();
+    };
+}
+
+TLabel::~TLabel() { DestroyImpl(); }
+
+void TLabel::SetText(const std::string& text) {
+    TControl::SetText(text);
+    AdjustBounds();
+}
+
+void TLabel::SetAutoSize(bool v) {
+    autoSize_ = v;
+    AdjustBounds();
+}
+
+void TLabel::SetTransparent(bool v) {
+    if (v == transparent_) return;
+    transparent_ = v;
+    if (Impl()) ApplyColor();
+}
+
+void TLabel::AdjustBounds() {
+    if (!autoSize_) return;
+    const TPoint size = TextExtent();
+    SetBounds(Left(), Top(), size.X, size.Y);
+}
+
+// ---- TButton ----
+
+TButton::TButton(TComponent* owner) : TWinControl(owner) {
+    setsCaption_ = true;
+    SetBounds(0, 0, 75, 25);
+    SetTabStop(true);
+}
+
+TButton::~TButton() {
+    DestroyControls();
+    DestroyImpl();
+}
+
+// ---- TEdit ----
+
+TEdit::TEdit(TComponent* owner) : TWinControl(owner) {
+    setsCaption_ = true;
+    SetBounds(0, 0, 121, 25);
+    SetColor(clWindow);
+    SetTabStop(true);
+}
+
+TEdit::~TEdit() {
+    DestroyControls();
+    DestroyImpl();
+}
+
+void TEdit::SetText(const std::string& text) {
+    if (text == Text()) return;
+    TControl::SetText(text);
+    // Like the desktop's edit: a change is reported once the box is on the screen.
+    if (Showing()) Change();
+}
+
+void TEdit::TextEdited(const std::string& text) {
+    if (text == Text()) return;
+    TControl::SetText(text);
+    Change();
+}
+
+void TEdit::Change() {
+    if (OnChange) OnChange(this);
+}

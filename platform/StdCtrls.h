@@ -1,4 +1,4 @@
-// Standard controls: list box and memo.
+// Standard controls: label, push button, one-line edit, list box and memo.
 #pragma once
 
 #include "Controls.h"
@@ -8,6 +8,76 @@
 
 class TListBox;
 class TMemo;
+
+// Text on its parent, one line per carriage return. With AutoSize on (the default) it
+// takes the size of its caption whenever the caption or the font changes. Opaque unless
+// Transparent; takes its parent's colour while ParentColor is on (the default).
+class TLabel : public TGraphicControl {
+public:
+    explicit TLabel(TComponent* owner);
+    ~TLabel() override;
+    const char* ClassName() const override { return "TLabel"; }
+
+    void SetText(const std::string& text) override;
+    bool AutoSize() const { return autoSize_; }
+    void SetAutoSize(bool v);
+    bool Transparent() const { return transparent_; }
+    void SetTransparent(bool v);
+
+protected:
+    TControlImpl* CreateImpl() override;
+    void ApplyText() override;
+    void ApplyColor() override;
+
+private:
+    void AdjustBounds();
+    // Size of the caption drawn with the font, lines broken at carriage returns.
+    TPoint TextExtent() const;
+    bool autoSize_ = true;
+    bool transparent_ = false;
+};
+
+// A push button; a click (mouse, or Space while focused) raises OnClick.
+class TButton : public TWinControl {
+public:
+    explicit TButton(TComponent* owner);
+    ~TButton() override;
+    const char* ClassName() const override { return "TButton"; }
+
+protected:
+    TControlImpl* CreateImpl() override;
+    void ApplyText() override;
+    void ApplyColor() override {}
+};
+
+// A one-line text box. Its text follows its name until it is changed; OnChange follows
+// every change of the text while the box is showing, the user's and the program's.
+class TEdit : public TWinControl {
+public:
+    explicit TEdit(TComponent* owner);
+    ~TEdit() override;
+    const char* ClassName() const override { return "TEdit"; }
+
+    void SetText(const std::string& text) override;
+    bool Ctl3D() const { return ctl3D_; }
+    void SetCtl3D(bool v);
+
+    TNotifyEvent OnChange = nullptr;
+
+    // ---- for the platform's own classes ----
+    // The user changed the text.
+    void TextEdited(const std::string& text);
+
+protected:
+    TControlImpl* CreateImpl() override;
+    void ApplyAll() override;
+    void ApplyText() override;
+    void ApplyColor() override;
+
+private:
+    void Change();
+    bool ctl3D_ = true;
+};
 
 // Lines of a list box: every change shows at once in the list.
 class TListBoxStrings : public TStrings {

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
+#include <fcntl.h>
 #include <limits>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -218,16 +219,9 @@ static bool Exists(const std::string& p) {
     return ::stat(p.c_str(), &st) == 0;
 }
 
-std::string ResolvePath(const std::string& path) {
-    std::string p = Slashes(path);
-    if (p.empty() || Exists(p)) return p;
-    // Walk component by component, matching without regard to case where needed.
-    std::string resolved;
-    size_t i = 0;
-    if (p[0] == '/') {
-        resolved = "/";
-        i = 1;
-    }
+// Walks p from position i on, below the folder resolved ("" or ending with "/"), matching
+// each component that does not exist as written without regard to case.
+static std::string ResolveBelow(std::string resolved, const std::string& p, size_t i) {
     while (i <= p.size()) {
         size_t slash = p.find('/', i);
         if (slash == std::string::npos) slash = p.size();
@@ -258,7 +252,22 @@ std::string ResolvePath(const std::string& path) {
         }
         i = slash + 1;
     }
+    return resolved;
+}
+
+std::string ResolvePath(const std::string& path) {
+    std::string p = Slashes(path);
+    if (p.empty() || Exists(p)) return p;
+    std::string resolved = p[0] == '/' ? ResolveBelow("/", p, 1) : ResolveBelow("", p, 0);
     return resolved.empty() ? p : resolved;
+}
+
+std::string ResolvePathBelow(const std::string& folder, const std::string& path) {
+    std::string base = folder.empty() || folder.back() == '/' ? folder : folder + "/";
+    std::string p = Slashes(path);
+    size_t i = p.find_first_not_of('/');
+    if (i == std::string::npos) return base;
+    return ResolveBelow(base, p, i);
 }
 
 bool FileExists(const std::string& path) {
@@ -344,3 +353,45 @@ std::string InOutErrorText(int osError) {
 }
 
 void RaiseInOutError(int osError) { throw EInOutError(InOutErrorText(osError)); }
+
+int OpenFileForReading(const std::string& nativePath) {
+    int fd = ::open(nativePath.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) RaiseInOutError(errno);
+    struct stat st;
+    int err = ::fstat(fd, &st) != 0 ? errno : !S_ISREG(st.st_mode) ? EACCES : 0;
+    if (err != 0) {
+        ::close(fd);
+        RaiseInOutError(err);
+    }
+    return fd;
+}
+
+std::string ReadAllAndClose(int fd, uint64_t maxSize) {
+    auto fail = [fd](int err) {
+        ::close(fd);
+        RaiseInOutError(err);
+    };
+    std::string text;
+    struct stat st;
+    if (::fstat(fd, &st) == 0 && st.st_size > 0) {
+        if (static_cast<uint64_t>(st.st_size) > maxSize) fail(EFBIG);
+        text.reserve(static_cast<size_t>(st.st_size));
+    }
+    char buf[65536];
+    for (;;) {
+        ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            fail(errno);
+        }
+        if (n == 0) break;
+        if (static_cast<uint64_t>(n) > maxSize - text.size()) fail(EFBIG);
+        text.append(buf, static_cast<size_t>(n));
+    }
+    ::close(fd);
+    return text;
+}
+
+std::string ReadFileBytes(const std::string& nativePath, uint64_t maxSize) {
+    return ReadAllAndClose(OpenFileForReading(nativePath), maxSize);
+}

@@ -75,6 +75,8 @@ std::string FloatToStr(double v);
 // exist as written, each component matched without regard to letter case.
 // Returns the path with "/" separators when nothing matches.
 std::string ResolvePath(const std::string& path);
+// The same rules for a path below a native folder that is taken exactly as written.
+std::string ResolvePathBelow(const std::string& folder, const std::string& path);
 bool FileExists(const std::string& path);       // regular files only
 bool DirectoryExists(const std::string& path);
 bool ForceDirectories(const std::string& path);
@@ -89,6 +91,19 @@ std::string ExeName();
 std::string ProgramFolder();
 std::string GetEnvironmentVariable(const std::string& name);  // empty when unset
 std::string GetCurrentDir();
+
+// ---- reading files (every reader of the platform opens its files here) ----
+// Opens a native path for reading without waiting on it: anything but a regular file (a
+// folder, a pipe, a device) is refused with "File access denied" before a byte is read.
+// The descriptor stays non-blocking, which changes nothing for files on disk but makes a
+// file that would never deliver (a kernel log) fail instead of hanging. Raises
+// EInOutError; the caller closes the descriptor.
+int OpenFileForReading(const std::string& nativePath);
+// Reads an open descriptor to its end and closes it, also on failure. A file larger than
+// maxSize is not read ("I/O error 27"). Raises EInOutError.
+std::string ReadAllAndClose(int fd, uint64_t maxSize = UINT64_MAX);
+// OpenFileForReading, then ReadAllAndClose.
+std::string ReadFileBytes(const std::string& nativePath, uint64_t maxSize = UINT64_MAX);
 
 // Raises EInOutError with the text the original run-time gives for an OS error number.
 [[noreturn]] void RaiseInOutError(int osError);

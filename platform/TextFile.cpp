@@ -28,33 +28,8 @@ std::vector<std::string> SplitTextLines(const std::string& text) {
     return lines;
 }
 
-std::vector<std::string> ReadTextLines(const std::string& path) { return SplitTextLines(ReadTextFile(path)); }
-
-std::string ReadTextFile(const std::string& path) {
-    std::string native = ResolvePath(path);
-    int fd = ::open(native.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) RaiseInOutError(errno);
-    struct stat st;
-    if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
-        int err = S_ISDIR(st.st_mode) ? EACCES : errno;
-        ::close(fd);
-        RaiseInOutError(err);
-    }
-    std::string text;
-    char buf[65536];
-    for (;;) {
-        ssize_t n = ::read(fd, buf, sizeof buf);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            int err = errno;
-            ::close(fd);
-            RaiseInOutError(err);
-        }
-        if (n == 0) break;
-        text.append(buf, static_cast<size_t>(n));
-    }
-    ::close(fd);
-    return text;
+std::vector<std::string> ReadTextLines(const std::string& path) {
+    return SplitTextLines(ReadFileBytes(ResolvePath(path)));
 }
 
 void WriteTextLines(const std::string& path, const std::vector<std::string>& lines) {

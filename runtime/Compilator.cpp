@@ -1,6 +1,7 @@
 #include "Compilator.h"
 
 #include "CMessages.h"
+#include "MemberText.h"
 #include "Compilator11.h"
 #include "Forms.h"
 #include "ScriptCompiler.h"
@@ -8,12 +9,9 @@
 #include "SysUtils.h"
 #include "XFunctions.h"
 
-#include <limits>
 #include <unordered_map>
 
 namespace {
-constexpr int64_t ToEnd = std::numeric_limits<int32_t>::max();
-
 TLineArray VariableTable;
 // Key of each entry -> index of its last entry, so that a look-up equals a full scan.
 std::unordered_map<std::string, size_t> LastEntryOfKey;
@@ -21,16 +19,6 @@ std::unordered_map<std::string, size_t> LastEntryOfKey;
 bool HostedRun = false;
 bool CzechNames = false;
 bool AboutBadgeOff = false;
-
-std::string EntryKey(const std::string& entry) {
-    int64_t p = Pos("=", entry);
-    return p == 0 ? entry : Copy(entry, 1, p - 1);
-}
-
-std::string EntryValue(const std::string& entry) {
-    int64_t p = Pos("=", entry);
-    return p == 0 ? std::string() : Copy(entry, p + 1, ToEnd);
-}
 
 // From position `from` up to the last but one character.
 std::string Middle(const std::string& line, int64_t from) {
@@ -112,7 +100,7 @@ void LoadVariables(const TLineArray& nativeCode, int first, int last) {
         const std::string& line = nativeCode[static_cast<size_t>(i)];
         if (IsVarLine(line) || IsVariableLine(line)) {
             VariableTable.push_back("$" + (IsVarLine(line) ? Middle(line, 5) : Middle(line, 10)));
-            LastEntryOfKey[EntryKey(VariableTable.back())] = VariableTable.size() - 1;
+            LastEntryOfKey[SplitAtEquals(VariableTable.back()).name] = VariableTable.size() - 1;
         } else if (IsSysvarLine(line)) {
             SetSystemVariable(Copy(line, 8, ToEnd));
         } else {
@@ -124,9 +112,9 @@ void LoadVariables(const TLineArray& nativeCode, int first, int last) {
 std::optional<std::string> GetVariable(const std::string& reference) {
     auto it = LastEntryOfKey.find(reference);
     if (it == LastEntryOfKey.end()) return std::nullopt;
-    std::string value = EntryValue(VariableTable[it->second]);
-    if (!value.empty() && value[0] == '"') return Unquote(value);
-    return value;
+    TMember entry = SplitAtEquals(VariableTable[it->second]);
+    if (!entry.value.empty() && entry.value[0] == '"') return Unquote(entry.value);
+    return std::optional<std::string>(std::move(entry.value));
 }
 
 const TLineArray& GetVariableTable() { return VariableTable; }
@@ -134,10 +122,9 @@ const TLineArray& GetVariableTable() { return VariableTable; }
 // ---- system variables and run flags ----
 
 void SetSystemVariable(const std::string& text) {
-    const std::string t = Copy(text, 1, Length(text) - 1);
-    const int64_t p = Pos("=", t);
-    const std::string name = p == 0 ? t : Copy(t, 1, p - 1);
-    const std::string value = p == 0 ? std::string() : Copy(t, p + 1, ToEnd);
+    const TMember m = SplitAtEquals(DropLast(text));
+    const std::string& name = m.name;
+    const std::string& value = m.value;
 
     if (name == "__VM__") {
         // accepted, no effect

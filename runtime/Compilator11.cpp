@@ -4,17 +4,19 @@
 #include "Compilator.h"
 #include "Dialogs.h"
 #include "Forms.h"
+#include "MemberText.h"
+#include "ObjectIndex.h"
 #include "Q11Ctrls.h"
 #include "QForm11.h"
 #include "SysUtils.h"
 #include "XEvents.h"
 #include "xcanvas.h"
 
-#include <limits>
+#include <string_view>
+#include <unordered_map>
+
 
 namespace {
-constexpr int64_t ToEnd = std::numeric_limits<int32_t>::max();
-
 bool HostMode = false;
 TWeak<TForm> HostForm;
 std::string ObjectPath;
@@ -68,11 +70,20 @@ int64_t PosOrPastEnd(const std::string& sub, const std::string& s) {
 
 // Weak so that tests of the toolchain can take the native code themselves.
 __attribute__((weak)) void RunNativeCode(TLineArray nativeCode) {
+    static const std::unordered_map<std::string_view, TMarker> markerOfText = [] {
+        std::unordered_map<std::string_view, TMarker> map;
+        for (const TMarkerText& m : MarkerTexts) map.emplace(m.text, m.marker);
+        return map;
+    }();
     int index[MarkerCount];
     for (int& i : index) i = -1;
-    for (size_t n = 0; n < nativeCode.size(); ++n)
-        for (const TMarkerText& m : MarkerTexts)
-            if (nativeCode[n] == m.text) index[m.marker] = static_cast<int>(n);
+    for (size_t n = 0; n < nativeCode.size(); ++n) {
+        const std::string& line = nativeCode[n];
+        // Every marker begins "BEGIN " or "END " and is at most 18 characters long.
+        if (line.size() > 18 || line.size() < 7 || (line[0] != 'B' && line[0] != 'E')) continue;
+        auto it = markerOfText.find(line);
+        if (it != markerOfText.end()) index[it->second] = static_cast<int>(n);
+    }
 
     const TBounds vars = SectionBounds(index[mBeginVar], index[mEndVar]);
     const TBounds items = SectionBounds(index[mBeginItems], index[mEndItems]);
@@ -129,6 +140,8 @@ void BuildFormAndWidgets(const TLineArray& nativeCode, int itemsFirst, int items
 }
 
 void CreateItems(const TLineArray& items, const TLineArray& objects, bool formFlag) {
+    // Every builder of this run finds its object's block through one index.
+    const TObjectIndexScope index(objects);
     for (const std::string& entry : items) {
         const int64_t a = PosOrPastEnd("@", entry);
         const std::string kind = LowerCase(Copy(entry, 2, a - 2));

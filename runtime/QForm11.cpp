@@ -3,30 +3,17 @@
 #include "Compilator.h"
 #include "Compilator11.h"
 #include "Forms.h"
+#include "MemberText.h"
+#include "ObjectIndex.h"
+#include "WidgetFrame.h"
 #include "Q11Ctrls.h"
 #include "SysUtils.h"
 #include "XEvents.h"
 
-#include <limits>
 #include <memory>
 
 namespace {
-constexpr int64_t ToEnd = std::numeric_limits<int32_t>::max();
-
 TWeak<TForm> ScriptForm;
-
-struct TMember {
-    std::string name;
-    std::string value;
-};
-
-// Drops the final character, splits at the first "=" and lower-cases the name.
-TMember SplitMember(const std::string& member) {
-    const std::string t = Copy(member, 1, Length(member) - 1);
-    const int64_t p = Pos("=", t);
-    if (p == 0) return TMember{LowerCase(t), std::string()};
-    return TMember{LowerCase(Copy(t, 1, p - 1)), Copy(t, p + 1, ToEnd)};
-}
 
 TFormBorderStyle BorderStyleByName(const std::string& value) {
     if (value == "fsnone" || value == "none") return bsNone;
@@ -54,20 +41,13 @@ void ApplyFormObject(const std::string& name, const TLineArray& objects) {
     SetRuntimeForm(ScriptForm.get());
     SetWidgetParent(ScriptForm.get());
 
-    const std::string start = "OBJ" + UpperCase(name) + " START";
-    const std::string end = "OBJ" + UpperCase(name) + " END";
-    bool applying = false;
-    for (const std::string& line : objects) {
-        if (line == start) {
-            applying = true;
-        } else if (line == end) {
-            return;
-        } else if (applying) {
-            if (Copy(line, 1, 8) == "property")
-                SetFormProperty(Copy(line, 10, ToEnd));
-            else if (Copy(line, 1, 5) == "event")
-                SetFormEvent(Copy(line, 7, ToEnd));
-        }
+    const TBlockLines block = ObjectBlock(objects, name);
+    for (size_t i = block.first; i < block.last; ++i) {
+        const std::string& line = objects[i];
+        if (IsPropertyLine(line))
+            SetFormProperty(PropertyMember(line));
+        else if (IsEventLine(line))
+            SetFormEvent(EventMember(line));
     }
 }
 
@@ -78,20 +58,9 @@ void SetFormProperty(const std::string& member) {
     const std::string v = EvaluateValue(m.value);
     const std::string& n = m.name;
 
-    if (n == "title") {
-        form->SetCaption(v);
-    } else if (n == "+title") {
-        form->SetCaption(form->Caption() + v);
-    } else if (n == "type") {
+    if (ApplyTitleRow(form, n, v, 0) || ApplyCommonRow(form, n, v, crSize | crHint)) return;
+    if (n == "type") {
         form->SetBorderStyle(BorderStyleByName(LowerCase(v)));
-    } else if (n == "top") {
-        form->SetTop(TextToInt(v));
-    } else if (n == "left") {
-        form->SetLeft(TextToInt(v));
-    } else if (n == "width") {
-        form->SetWidth(TextToInt(v));
-    } else if (n == "height") {
-        form->SetHeight(TextToInt(v));
     } else if (n == "color.i") {
         form->SetColor(static_cast<TColor>(TextToInt(v)));
     } else if (n == "font.color.i") {
@@ -116,14 +85,6 @@ void SetFormProperty(const std::string& member) {
             form->SetAlphaBlend(true);
             form->SetAlphaBlendValue(static_cast<uint8_t>(alpha & 0xFF));
         }
-    } else if (n == "showhint") {
-        form->SetShowHint(TextToBool(v));
-    } else if (n == "hint") {
-        form->SetHint(v);
-    } else if (n == "+hint") {
-        form->SetHint(form->Hint() + v);
-    } else if (n == "*hint") {
-        form->SetHint(form->Hint() + "\r" + v);
     }
 }
 
@@ -137,14 +98,8 @@ void SetFormEvent(const std::string& member) {
 
     if (n == "onclick") {
         if (v == "vm_close_win") form->OnClose = FormCloseFree;
-    } else if (n == "onmousedown") {
-        if (v == "FRM_MOUSE_DOWN") form->OnMouseDown = DragStart;
-        else if (v == "FRM_MOUSE_UP") form->OnMouseDown = DragStop;
-    } else if (n == "onmouseup") {
-        if (v == "FRM_MOUSE_DOWN") form->OnMouseUp = DragStart;
-        else if (v == "FRM_MOUSE_UP") form->OnMouseUp = DragStop;
-    } else if (n == "onmousemove") {
-        if (v == "FRM_MOUSE_MOVE") form->OnMouseMove = DragMove;
+    } else {
+        BindDragRow(form, n, v);
     }
 }
 

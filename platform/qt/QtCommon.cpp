@@ -59,27 +59,31 @@ void ShowHintOf(QWidget* w, TControl* c, QHelpEvent* he) {
         QToolTip::hideText();
 }
 
-void MouseSlots(TControl* c, LinkBase* link, QWidget* w, QMouseEvent* me) {
-    TWeak<TControl> alive(c);
+// The mouse event slots of the control. Every slot may free the control: look it up
+// again through the link after each one.
+void MouseSlots(LinkBase* link, QWidget* w, QMouseEvent* me) {
     QPoint p = me->position().toPoint();
     TShiftState shift = ShiftOf(me->modifiers(), me->buttons());
+    TMouseButton button = ButtonOf(me->button());
+    TControl* c = link->control;
+    if (!c) return;
     switch (me->type()) {
         case QEvent::MouseButtonPress:
             if (me->button() == Qt::LeftButton && link->clickEvents) link->pressed = true;
-            if (c->OnMouseDown) c->OnMouseDown(c, ButtonOf(me->button()), shift, p.x(), p.y());
+            if (c->OnMouseDown) c->OnMouseDown(c, button, shift, p.x(), p.y());
             break;
         case QEvent::MouseButtonDblClick:
             if (me->button() == Qt::LeftButton && c->OnDblClick) c->OnDblClick(c);
-            if (!alive) return;
-            if (c->OnMouseDown) c->OnMouseDown(c, ButtonOf(me->button()), shift | ssDouble, p.x(), p.y());
+            if (!(c = link->control)) return;
+            if (c->OnMouseDown) c->OnMouseDown(c, button, shift | ssDouble, p.x(), p.y());
             break;
         case QEvent::MouseButtonRelease:
             if (me->button() == Qt::LeftButton && link->pressed) {
                 link->pressed = false;
                 if (w->rect().contains(p)) c->Click();
-                if (!alive) return;
+                if (!(c = link->control)) return;
             }
-            if (c->OnMouseUp) c->OnMouseUp(c, ButtonOf(me->button()), shift, p.x(), p.y());
+            if (c->OnMouseUp) c->OnMouseUp(c, button, shift, p.x(), p.y());
             break;
         case QEvent::MouseMove:
             if (c->OnMouseMove) c->OnMouseMove(c, shift, p.x(), p.y());
@@ -183,10 +187,11 @@ void DisposeWidget(QWidget* w) {
     w->deleteLater();
 }
 
+// Qt's own handler (base) can run script handlers too (a tool button's click): the
+// control is looked up through the link after it, never kept from before.
 bool HandleControlEvent(QWidget* w, LinkBase* link, QEvent* e, int flags, bool (*base)(void*), void* ctx) {
     DispatchScope scope(w);
-    TControl* c = link->control;
-    if (!c) return base(ctx);
+    if (!link->control) return base(ctx);
     switch (e->type()) {
         case QEvent::MouseButtonPress:
         case QEvent::MouseButtonRelease:
@@ -195,7 +200,7 @@ bool HandleControlEvent(QWidget* w, LinkBase* link, QEvent* e, int flags, bool (
             if (!(flags & hfMouse)) return base(ctx);
             base(ctx);
             auto* me = static_cast<QMouseEvent*>(e);
-            Guard([&] { MouseSlots(c, link, w, me); });
+            Guard([&] { MouseSlots(link, w, me); });
             e->accept();
             return true;
         }
@@ -205,6 +210,8 @@ bool HandleControlEvent(QWidget* w, LinkBase* link, QEvent* e, int flags, bool (
             bool r = base(ctx);
             bool enter = e->type() == QEvent::Enter;
             Guard([&] {
+                TControl* c = link->control;
+                if (!c) return;
                 if (enter && c->OnMouseEnter) c->OnMouseEnter(c);
                 if (!enter && c->OnMouseLeave) c->OnMouseLeave(c);
             });
@@ -212,7 +219,9 @@ bool HandleControlEvent(QWidget* w, LinkBase* link, QEvent* e, int flags, bool (
         }
         case QEvent::ToolTip:
             if (!(flags & hfTip)) return base(ctx);
-            Guard([&] { ShowHintOf(w, c, static_cast<QHelpEvent*>(e)); });
+            Guard([&] {
+                if (TControl* c = link->control) ShowHintOf(w, c, static_cast<QHelpEvent*>(e));
+            });
             return true;
         default:
             return base(ctx);
@@ -226,6 +235,21 @@ TControl* ControlOfWidget(QWidget* w) {
     return nullptr;
 }
 
+// Graphic controls have no window of their own: they lie below every windowed sibling,
+// whatever the order in which they were placed.
+static void KeepGraphicControlsBelow(QWidget* w, TControl* c) {
+    if (!dynamic_cast<TGraphicControl*>(c)) return;
+    for (QObject* o : w->parentWidget()->children()) {
+        auto* sibling = qobject_cast<QWidget*>(o);
+        if (!sibling || sibling == w) continue;
+        TControl* other = ControlOfWidget(sibling);
+        if (other && other != c && !dynamic_cast<TGraphicControl*>(other)) {
+            w->stackUnder(sibling);
+            return;
+        }
+    }
+}
+
 void TControlImpl::Attach(TControl* c) {
     TControlImpl* impl = c->impl_;
     if (!impl || !impl->widget || dynamic_cast<TForm*>(c)) return;
@@ -236,6 +260,7 @@ void TControlImpl::Attach(TControl* c) {
     if (w->parentWidget() != target) {
         w->hide();
         w->setParent(target);
+        if (target) KeepGraphicControlsBelow(w, c);
     }
     if (target) {
         w->setGeometry(c->left_, c->top_, c->width_, c->height_);

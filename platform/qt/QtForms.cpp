@@ -17,15 +17,40 @@
 #include <QRegion>
 #include <QScrollArea>
 #include <QTimer>
+#include <QtGui/qguiapplication_platform.h>
+
+#include <xcb/xcb.h>
 #include <QToolTip>
 
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
 namespace {
 
 class FormWidget;
+
+// Qt gives a window with an empty title the application's name on X11; the desktop
+// shows an empty title. Clears the window's name properties after Qt set them.
+void ClearX11Title(QWidget* window) {
+    if (QGuiApplication::platformName() != QLatin1String("xcb")) return;
+    if (!window->testAttribute(Qt::WA_WState_Created) || !window->windowTitle().isEmpty()) return;
+    auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
+    xcb_connection_t* conn = x11 ? x11->connection() : nullptr;
+    if (!conn) return;
+    auto atom = [conn](const char* name) {
+        xcb_intern_atom_reply_t* r =
+            xcb_intern_atom_reply(conn, xcb_intern_atom(conn, 0, static_cast<uint16_t>(std::strlen(name)), name), nullptr);
+        xcb_atom_t a = r ? r->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
+        std::free(r);
+        return a;
+    };
+    auto id = static_cast<xcb_window_t>(window->winId());
+    xcb_change_property(conn, XCB_PROP_MODE_REPLACE, id, atom("_NET_WM_NAME"), atom("UTF8_STRING"), 8, 0, "");
+    xcb_change_property(conn, XCB_PROP_MODE_REPLACE, id, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8, 0, "");
+    xcb_flush(conn);
+}
 
 bool FocusInChildControl(QWidget* window) {
     QWidget* f = QApplication::focusWidget();
@@ -142,6 +167,7 @@ protected:
     }
     void showEvent(QShowEvent* e) override {
         QWidget::showEvent(e);
+        ClearX11Title(this);
         if (form() && form()->TransparentColor()) ScheduleMask();
     }
 };
@@ -310,7 +336,11 @@ void TForm::ApplyVisible() {
     }
 }
 
-void TForm::ApplyText() { FormWidgetOf(this)->setWindowTitle(TitleText(Caption())); }
+void TForm::ApplyText() {
+    FormWidget* fw = FormWidgetOf(this);
+    fw->setWindowTitle(TitleText(Caption()));
+    ClearX11Title(fw);
+}
 
 void TForm::ApplyColor() {
     FormWidget* fw = FormWidgetOf(this);

@@ -1,15 +1,51 @@
-// Qt side of the list box and the memo.
+// Qt side of the label, the push button, the edit, the list box and the memo.
 #include "QtCommon.h"
 
 #include "StdCtrls.h"
 
 #include <QAbstractListModel>
+#include <QFontMetrics>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QItemSelectionModel>
 #include <QListView>
 #include <QPlainTextEdit>
 #include <QScrollBar>
 
 namespace {
+
+class LabelWidget : public Linked<QLabel> {
+public:
+    explicit LabelWidget(TLabel* label) : Linked<QLabel>(label) {
+        setTextFormat(Qt::PlainText);
+        setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        setWordWrap(false);
+    }
+};
+
+class ButtonWidget : public Linked<QPushButton> {
+public:
+    explicit ButtonWidget(TButton* button) : Linked<QPushButton>(button) {
+        clickEvents = false;
+        connect(this, &QPushButton::clicked, this, [this] {
+            if (TControl* c = control) Guard([&] { c->Click(); });
+        });
+    }
+};
+
+class EditWidget : public Linked<QLineEdit> {
+public:
+    explicit EditWidget(TEdit* edit) : Linked<QLineEdit>(edit) {
+        connect(this, &QLineEdit::textEdited, this, [this](const QString& text) {
+            auto* e = static_cast<TEdit*>(control);
+            if (!e) return;
+            const std::string t = FromQString(text);
+            Guard([&] { e->TextEdited(t); });
+        });
+    }
+};
+
 
 class StringsModel : public QAbstractListModel {
 public:
@@ -105,6 +141,64 @@ void SetBaseColor(QWidget* w, TColor color) {
 }
 
 }  // namespace
+
+// ---- TLabel ----
+
+TControlImpl* TLabel::CreateImpl() { return NewImpl<LabelWidget>(this); }
+
+void TLabel::ApplyText() { WidgetAs<LabelWidget>(this)->setText(DisplayText(Caption())); }
+
+void TLabel::ApplyColor() {
+    QWidget* w = Impl()->widget;
+    QPalette pal = w->palette();
+    pal.setColor(QPalette::Window, ToQColor(Color()));
+    w->setPalette(pal);
+    w->setAutoFillBackground(!transparent_);
+}
+
+TPoint TLabel::TextExtent() const {
+    EnsureQtApplication();
+    const QFontMetrics metrics(ToQFont(Font()));
+    const QString text = DisplayText(Caption());
+    // An empty caption is one line high.
+    if (text.isEmpty()) return TPoint{0, metrics.height()};
+    const QRect r = metrics.boundingRect(QRect(0, 0, 0, 0), Qt::AlignLeft | Qt::AlignTop | Qt::TextExpandTabs, text);
+    return TPoint{r.width(), r.height()};
+}
+
+// ---- TButton ----
+
+TControlImpl* TButton::CreateImpl() { return NewImpl<ButtonWidget>(this); }
+
+void TButton::ApplyText() { WidgetAs<ButtonWidget>(this)->setText(DisplayText(Caption())); }
+
+// ---- TEdit ----
+
+TControlImpl* TEdit::CreateImpl() { return NewImpl<EditWidget>(this); }
+
+void TEdit::ApplyAll() {
+    TWinControl::ApplyAll();
+    SetCtl3D(ctl3D_);
+}
+
+void TEdit::ApplyText() {
+    EditWidget* w = WidgetAs<EditWidget>(this);
+    const QString text = ToQString(Text());
+    if (w->text() != text) w->setText(text);
+}
+
+void TEdit::ApplyColor() {
+    QWidget* w = Impl()->widget;
+    QPalette pal = w->palette();
+    pal.setColor(QPalette::Base, ToQColor(Color()));
+    w->setPalette(pal);
+}
+
+void TEdit::SetCtl3D(bool v) {
+    ctl3D_ = v;
+    // A flat border: a one-pixel line instead of the sunken frame.
+    if (EditWidget* w = WidgetAs<EditWidget>(this)) w->setStyleSheet(v ? QString() : QStringLiteral("QLineEdit { border: 1px solid palette(dark); }"));
+}
 
 // ---- TListBox ----
 

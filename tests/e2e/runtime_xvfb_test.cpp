@@ -1,5 +1,6 @@
 // The tovak program on a real X server: the script window as the user sees it.
 #include "Forms.h"
+#include "TestSupport.h"
 #include "Xvfb.h"
 
 #include <gtest/gtest.h>
@@ -71,6 +72,28 @@ TEST_F(OnXServer, ExampleScriptShowsItsTitleAndWidth) {
     ASSERT_TRUE(SendKey(display, window->id, "Escape"));
     EXPECT_TRUE(tovak.StillRunningAfter(300));
 
+    ASSERT_TRUE(CloseWindow(display, window->id));
+    const ProcessResult r = tovak.Wait(10000);
+    EXPECT_FALSE(r.timedOut);
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+}
+
+// An empty caption gives an empty window title (Qt would show the application's name).
+TEST_F(OnXServer, EmptyCaptionGivesAnEmptyTitle) {
+    const std::string display = Xvfb::Shared().Display();
+    TempDir dir;
+    const std::string script = dir.write("untitled.tvo",
+                                         "#PROJECT xxxxxTVK_SCRIPT; xxxxxxxx\"1.1\"\r\n"
+                                         "script untitled;\r\n"
+                                         "$VAR {\r\nvar nothing=\"\";\r\nsysvar __WIDGETSYSDISABLE__=true;\r\n}\r\n"
+                                         "$ITEMS {\r\ncreate form [Form1];\r\n}\r\n"
+                                         "$OBJECTS {\r\nForm1 {\r\nproperty title=$nothing;\r\nproperty width=300;\r\n}\r\n}\r\n"
+                                         "$SHOWFORM;\r\n!script;\r\n");
+    Process tovak({bin_, script}, Xvfb::Shared().QtEnv());
+    ASSERT_TRUE(tovak.Started());
+    auto window = WaitForWindow(display, [&](const XWindowInfo& w) { return w.pid == tovak.Pid(); });
+    ASSERT_TRUE(window) << tovak.Wait(1000).err;
+    EXPECT_EQ(window->title, "");
     ASSERT_TRUE(CloseWindow(display, window->id));
     const ProcessResult r = tovak.Wait(10000);
     EXPECT_FALSE(r.timedOut);

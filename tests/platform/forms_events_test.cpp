@@ -1,11 +1,17 @@
 // The event trampoline and the message boxes: an error in a handler is reported in a
 // box with the application title and the message loop goes on.
+#include "ComCtrls.h"
 #include "Dialogs.h"
 #include "Forms.h"
 #include "ModalBoxes.h"
+#include "StdCtrls.h"
 #include "qt/QtCommon.h"
 
+#include <QAbstractScrollArea>
 #include <QApplication>
+#include <QEnterEvent>
+#include <QMouseEvent>
+#include <QPointer>
 #include <QTest>
 #include <QTimer>
 #include <QWindow>
@@ -13,6 +19,8 @@
 #include <gtest/gtest.h>
 
 #include <stdexcept>
+#include <string>
+#include <tuple>
 
 namespace {
 
@@ -175,5 +183,112 @@ TEST(Boxes, FileDialogIsAnsweredOrCancelled) {
     EXPECT_EQ(save.FileName, "/tmp/some name.tvo");
     EXPECT_EQ(boxes.FileDialogsSeen(), 2);
 }
+
+// ---- a control that frees itself in one of its events ----
+// Every event slot of every kind of control may free the control; the dispatch must not
+// touch it afterwards (AddressSanitizer sees any read of the freed control).
+
+int Frees = 0;
+void FreeOnNotify(TComponent* sender) {
+    ++Frees;
+    delete sender;
+}
+void FreeOnMouse(TComponent* sender, TMouseButton, TShiftState, int, int) { FreeOnNotify(sender); }
+void FreeOnMove(TComponent* sender, TShiftState, int, int) { FreeOnNotify(sender); }
+
+struct SlotCase {
+    const char* name;
+    void (*bind)(TControl*);
+};
+const SlotCase FreeingSlots[] = {
+    {"OnClick", [](TControl* c) { c->OnClick = FreeOnNotify; }},
+    {"OnDblClick", [](TControl* c) { c->OnDblClick = FreeOnNotify; }},
+    {"OnMouseDown", [](TControl* c) { c->OnMouseDown = FreeOnMouse; }},
+    {"OnMouseUp", [](TControl* c) { c->OnMouseUp = FreeOnMouse; }},
+    {"OnMouseMove", [](TControl* c) { c->OnMouseMove = FreeOnMove; }},
+    {"OnMouseEnter", [](TControl* c) { c->OnMouseEnter = FreeOnNotify; }},
+    {"OnMouseLeave", [](TControl* c) { c->OnMouseLeave = FreeOnNotify; }},
+};
+
+// A control of each kind on the form (the form itself for "Form"), and the widgets that
+// get its mouse and its enter/leave events.
+struct KindCase {
+    const char* name;
+    TControl* (*make)(TForm* form);
+    bool viewport;  // mouse events go to the scroll area's viewport
+};
+TControl* Placed(TControl* c, TWinControl* parent) {
+    c->SetParent(parent);
+    c->SetBounds(0, 0, 60, 40);
+    return c;
+}
+const KindCase FreeingKinds[] = {
+    {"Plain", [](TForm* f) { return Placed(new TWinControl(f), f); }, false},
+    {"ListBox", [](TForm* f) { return Placed(new TListBox(f), f); }, true},
+    {"Memo", [](TForm* f) { return Placed(new TMemo(f), f); }, true},
+    {"ToolButton",
+     [](TForm* f) {
+         auto* bar = new TToolBar(f);
+         Placed(bar, f);
+         bar->SetButtonWidth(30);
+         bar->SetButtonHeight(30);
+         auto* b = new TToolButton(f);
+         b->SetParent(bar);
+         return static_cast<TControl*>(b);
+     },
+     false},
+    {"Form", [](TForm* f) { return static_cast<TControl*>(f); }, false},
+};
+
+class FreedInItsEvent : public ::testing::TestWithParam<std::tuple<KindCase, SlotCase>> {};
+
+void Send(const QPointer<QWidget>& target, QEvent* e) {
+    if (target) QApplication::sendEvent(target.data(), e);
+}
+
+TEST_P(FreedInItsEvent, DispatchLeavesTheFreedControlAlone) {
+    const auto& [kind, slot] = GetParam();
+    Application->Initialize();
+    Frees = 0;
+    auto* form = new TForm(nullptr);
+    TWeak<TForm> formAlive(form);
+    form->SetBounds(0, 0, 200, 120);
+    TControl* control = kind.make(form);
+    form->Show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(WidgetOf(form)));
+    slot.bind(control);
+    TWeak<TControl> alive(control);
+    QWidget* outer = kind.name == std::string("Form") ? ClientWidgetOf(control) : WidgetOf(control);
+    QPointer<QWidget> mouse = kind.viewport ? static_cast<QAbstractScrollArea*>(outer)->viewport() : outer;
+    QPointer<QWidget> hover = outer;
+
+    const QPointF at(5, 5);
+    const QPointF global = mouse->mapToGlobal(at);
+    auto mouseEvent = [&](QEvent::Type type, Qt::MouseButtons held) {
+        QMouseEvent e(type, at, global, type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, held,
+                      Qt::NoModifier);
+        if (alive) Send(mouse, &e);
+    };
+    mouseEvent(QEvent::MouseButtonPress, Qt::LeftButton);
+    mouseEvent(QEvent::MouseButtonRelease, Qt::NoButton);
+    mouseEvent(QEvent::MouseButtonDblClick, Qt::LeftButton);
+    mouseEvent(QEvent::MouseButtonRelease, Qt::NoButton);
+    mouseEvent(QEvent::MouseMove, Qt::NoButton);
+    QEnterEvent enter(at, at, global);
+    if (alive) Send(hover, &enter);
+    QEvent leave(QEvent::Leave);
+    if (alive) Send(hover, &leave);
+
+    EXPECT_FALSE(alive);
+    EXPECT_EQ(Frees, 1);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    delete formAlive.get();
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryKindAndSlot, FreedInItsEvent,
+                         ::testing::Combine(::testing::ValuesIn(FreeingKinds), ::testing::ValuesIn(FreeingSlots)),
+                         [](const auto& info) {
+                             return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
+                         });
 
 }  // namespace

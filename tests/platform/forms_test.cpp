@@ -1,6 +1,8 @@
 // Forms and the application object on the real widgets (offscreen): border styles,
 // client size, placement, opacity, transparency, closing, the message loop.
+#include "Dialogs.h"
 #include "Forms.h"
+#include "ModalBoxes.h"
 #include "StdCtrls.h"
 #include "qt/QtCommon.h"
 
@@ -241,6 +243,55 @@ TEST(FormLifetime, CreateOnceAndShowBeforeVisible) {
     EXPECT_EQ(Events, (std::vector<std::string>{"create", "show visible=0"}));
 }
 
+// A form with parts of its own, to see what OnDestroy finds of it.
+class PartsForm : public TForm {
+public:
+    explicit PartsForm(TComponent* owner) : TForm(owner) {}
+    ~PartsForm() override { PartsGone = true; }
+    std::string parts = "whole";
+    static bool PartsGone;
+};
+bool PartsForm::PartsGone = false;
+
+struct DestroySeen {
+    int calls = 0;
+    bool weakNull = false;
+    bool destroying = false;
+    bool partsGone = true;
+    std::string parts;
+};
+DestroySeen Seen;
+TWeak<TForm> Watched;
+void RecordDestroy(TComponent* sender) {
+    auto* f = static_cast<PartsForm*>(sender);
+    ++Seen.calls;
+    Seen.weakNull = !Watched;
+    Seen.destroying = f->ComponentDestroying();
+    Seen.partsGone = PartsForm::PartsGone;
+    Seen.parts = f->parts;
+}
+
+// OnDestroy runs first, on the whole form, which already reads as gone through TWeak;
+// the same for a form freed by its owner.
+TEST(FormLifetime, OnDestroySeesTheWholeFormAlreadyMarkedDestroying) {
+    for (bool byOwner : {false, true}) {
+        Seen = DestroySeen{};
+        PartsForm::PartsGone = false;
+        auto* owner = new TComponent(nullptr);
+        auto* f = new PartsForm(byOwner ? owner : nullptr);
+        f->OnDestroy = RecordDestroy;
+        Watched.reset(f);
+        delete (byOwner ? static_cast<TComponent*>(owner) : f);
+        if (!byOwner) delete owner;
+        EXPECT_EQ(Seen.calls, 1) << byOwner;
+        EXPECT_TRUE(Seen.weakNull) << byOwner;
+        EXPECT_TRUE(Seen.destroying) << byOwner;
+        EXPECT_FALSE(Seen.partsGone) << byOwner;
+        EXPECT_EQ(Seen.parts, "whole") << byOwner;
+        EXPECT_TRUE(PartsForm::PartsGone) << byOwner;
+    }
+}
+
 struct CloseCase {
     const char* name;
     TCloseAction action;
@@ -316,6 +367,22 @@ TEST_F(AppLoop, TerminateBeforeRunShowsTheMainFormAndEnds) {
     Application->Terminate();
     Application->Run();
     EXPECT_TRUE(main_->Visible());
+}
+
+// A request made while no loop runs stays with the application: boxes shown before Run
+// still wait for their answer, and Run then ends at once.
+TEST_F(AppLoop, TerminateOutsideTheLoopLeavesLaterBoxesAlone) {
+    Application->Terminate();
+    {
+        ModalBoxes boxes;
+        boxes.AnswerWith(IDNO);
+        EXPECT_EQ(MessageBox("Go on?", "Caption", MB_YESNO), IDNO);
+        EXPECT_EQ(boxes.Count(), 1u);
+    }
+    Application->CreateForm(main_);
+    Application->Run();
+    EXPECT_TRUE(main_->Visible());
+    EXPECT_TRUE(Application->Terminated());
 }
 
 TEST_F(AppLoop, ClosingTheMainFormEndsRunWhateverTheAction) {

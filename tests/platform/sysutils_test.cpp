@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <sys/stat.h>
 
 TEST(StrToInt, AcceptsAndRejects) {
     struct Case { const char* text; bool ok; int32_t value; };
@@ -141,6 +142,40 @@ TEST(TextFile, Errors) {
     std::string out = dir.path() + "/w.txt";
     WriteTextLines(out, {"a", "b"});
     EXPECT_EQ(ReadTextLines(out), (std::vector<std::string>{"a", "b"}));
+}
+
+// Every reader opens through one function: only regular files are read, and nothing that
+// would block (a pipe without a writer, a terminal) holds the program up.
+TEST(ReadingFiles, OnlyRegularFilesAreRead) {
+    TempDir dir;
+    const std::string fifo = dir.path() + "/pipe";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string file = dir.write("f.txt", std::string("a\0b\r\nc", 6));
+    struct Case { std::string path; const char* error; };
+    const Case cases[] = {
+        {file, nullptr},
+        {dir.path(), "File access denied"},
+        {fifo, "File access denied"},
+        {"/dev/null", "File access denied"},
+        {dir.path() + "/missing", "File not found"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        for (int reader = 0; reader < 2; ++reader) {
+            try {
+                if (reader == 0)
+                    EXPECT_EQ(ReadFileBytes(c.path), std::string("a\0b\r\nc", 6));
+                else
+                    EXPECT_EQ(ReadTextLines(c.path), (std::vector<std::string>{std::string("a\0b", 3), "c"}));
+                EXPECT_EQ(c.error, nullptr);
+            } catch (const EInOutError& e) {
+                ASSERT_NE(c.error, nullptr) << e.Message();
+                EXPECT_EQ(e.Message(), c.error);
+            }
+        }
+    }
+    EXPECT_EQ(ReadFileBytes(file, 6).size(), 6u);
+    EXPECT_THROW(ReadFileBytes(file, 5), EInOutError);
 }
 
 TEST(Components, NamesAndOwnership) {

@@ -1,5 +1,8 @@
 // Test programs' main: each program gets a TEMP folder of its own, so that programs run
-// side by side (and the tovak processes they start) never share a native-code file.
+// side by side (and the tovak processes they start) never share a native-code file, and
+// the application object, made here as the program's main makes it.
+#include "Forms.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -11,7 +14,13 @@ int main(int argc, char** argv) {
     const char* temp = ::mkdtemp(tmpl.data());
     if (temp) ::setenv("TEMP", temp, 1);
     ::testing::InitGoogleTest(&argc, argv);
-    int rc = RUN_ALL_TESTS();
+    int rc = 0;
+    {
+        TApplication application;
+        Application = &application;
+        rc = RUN_ALL_TESTS();
+        application.Finalize();
+    }
     if (temp) {
         std::error_code ec;
         std::filesystem::remove_all(temp, ec);

@@ -1,0 +1,390 @@
+// TGraphic's defaults and TBitmap: the pixel buffer, BMP reading and writing.
+#include "Graphics.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+
+// ---- TGraphic ----
+
+void TGraphic::SetTransparent(bool v) {
+    if (v == transparent_) return;
+    transparent_ = v;
+    Changed();
+}
+
+void TGraphic::LoadFromFile(const std::string& path) {
+    std::string native = ResolvePath(path);
+    errno = 0;
+    std::ifstream in(native, std::ios::binary);
+    if (!in || DirectoryExists(native))
+        throw EFOpenError(Format("Cannot open file \"%s\". %s", {path, InOutErrorText(errno ? errno : ENOENT)}));
+    std::vector<uint8_t> data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    LoadFromBytes(data.data(), data.size());
+}
+
+void TGraphic::SaveToFile(const std::string&) const {
+    throw EInvalidGraphicOperation(Format("Cannot save a %s", {ClassName()}));
+}
+
+// ---- TBitmap ----
+
+namespace {
+
+[[noreturn]] void InvalidBitmap() { throw EInvalidGraphic("Bitmap image is not valid"); }
+
+// Pixel count of a size within the limits; EOutOfResources past them.
+size_t CheckedArea(int64_t w, int64_t h) {
+    if (w < 0 || h < 0 || w > MaxBitmapSide || h > MaxBitmapSide || w * h > MaxBitmapPixels)
+        throw EOutOfResources("Out of system resources");
+    return static_cast<size_t>(w * h);
+}
+
+}  // namespace
+
+TBitmap::TBitmap() = default;
+
+TBitmap::TBitmap(const TBitmap& other)
+    : TGraphic(), width_(other.width_), height_(other.height_), hasAlpha_(other.hasAlpha_),
+      transparentColorSet_(other.transparentColorSet_), transparentColor_(other.transparentColor_),
+      pixels_(other.pixels_) {
+    transparent_ = other.transparent_;
+}
+
+TBitmap& TBitmap::operator=(const TBitmap& other) {
+    Assign(other);
+    return *this;
+}
+
+TBitmap::~TBitmap() { delete canvas_; }
+
+void TBitmap::Assign(const TBitmap& other) {
+    if (&other == this) return;
+    width_ = other.width_;
+    height_ = other.height_;
+    hasAlpha_ = other.hasAlpha_;
+    transparentColorSet_ = other.transparentColorSet_;
+    transparentColor_ = other.transparentColor_;
+    transparent_ = other.transparent_;
+    pixels_ = other.pixels_;
+    Changed();
+}
+
+void TBitmap::SetSize(int width, int height) {
+    width = std::max(width, 0);
+    height = std::max(height, 0);
+    if (width == width_ && height == height_) return;
+    size_t n = CheckedArea(width, height);
+    std::vector<uint32_t> fresh;
+    try {
+        fresh.assign(n, 0xFFFFFFFFu);
+    } catch (const std::bad_alloc&) {
+        throw EOutOfResources("Out of system resources");
+    }
+    pixels_.swap(fresh);
+    width_ = width;
+    height_ = height;
+    Changed();
+}
+
+uint32_t* TBitmap::ScanLine(int y) {
+    if (y < 0 || y >= height_ || pixels_.empty()) throw EInvalidGraphicOperation("Scan line index out of range");
+    return pixels_.data() + static_cast<size_t>(y) * static_cast<size_t>(width_);
+}
+
+const uint32_t* TBitmap::ScanLine(int y) const { return const_cast<TBitmap*>(this)->ScanLine(y); }
+
+TColor TBitmap::TransparentColor() const {
+    if (transparentColorSet_) return transparentColor_;
+    if (pixels_.empty()) return clNone;
+    uint32_t p = pixels_[static_cast<size_t>(height_ - 1) * static_cast<size_t>(width_)];
+    return RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF);
+}
+
+void TBitmap::SetTransparentColor(TColor c) {
+    transparentColorSet_ = c != clDefault;
+    transparentColor_ = c;
+    Changed();
+}
+
+TCanvas& TBitmap::Canvas() {
+    if (!canvas_) canvas_ = new TCanvas(this);
+    return *canvas_;
+}
+
+void TBitmap::Draw(TCanvas& canvas, const TRect& dest) const {
+    if (Empty()) return;
+    canvas.DrawBitmap(dest, *this, Rect(0, 0, width_, height_), Transparent());
+}
+
+// ---- BMP reading ----
+
+namespace {
+
+// Bounds-checked little-endian reader over the file.
+class Reader {
+public:
+    Reader(const uint8_t* d, size_t n) : d_(d), n_(n) {}
+    bool Has(uint64_t pos, uint64_t len) const { return pos <= n_ && len <= n_ - pos; }
+    uint32_t U8(uint64_t pos) const { return Has(pos, 1) ? d_[pos] : (InvalidBitmap(), 0); }
+    uint32_t U16(uint64_t pos) const {
+        if (!Has(pos, 2)) InvalidBitmap();
+        return d_[pos] | (uint32_t(d_[pos + 1]) << 8);
+    }
+    uint32_t U32(uint64_t pos) const {
+        if (!Has(pos, 4)) InvalidBitmap();
+        return d_[pos] | (uint32_t(d_[pos + 1]) << 8) | (uint32_t(d_[pos + 2]) << 16) | (uint32_t(d_[pos + 3]) << 24);
+    }
+    const uint8_t* At(uint64_t pos) const { return d_ + pos; }
+    size_t Size() const { return n_; }
+
+private:
+    const uint8_t* d_;
+    size_t n_;
+};
+
+// One colour channel described by a bit mask, scaled to 8 bits.
+struct Channel {
+    uint32_t mask = 0;
+    int shift = 0;
+    int bits = 0;
+    explicit Channel(uint32_t m = 0) : mask(m) {
+        if (!m) return;
+        while (!((m >> shift) & 1)) ++shift;
+        while (shift + bits < 32 && ((m >> (shift + bits)) & 1)) ++bits;
+    }
+    uint32_t Get(uint32_t v) const {
+        if (!mask) return 0;
+        uint32_t x = (v & mask) >> shift;
+        if (bits >= 8) return x >> (bits - 8);
+        uint32_t max = (1u << bits) - 1;
+        return (x * 255 + max / 2) / max;
+    }
+};
+
+enum : uint32_t { BI_RGB = 0, BI_RLE8 = 1, BI_RLE4 = 2, BI_BITFIELDS = 3 };
+
+// Decodes the run-length rows into indexes (one byte per pixel); pixels that no run
+// reaches keep index 0. Rows are in file order (bottom-up rows come first).
+void DecodeRle(const Reader& r, uint64_t pos, bool four, int w, int h, std::vector<uint8_t>& idx) {
+    int x = 0, y = 0;
+    auto put = [&](uint32_t v) {
+        if (x < w && y < h) idx[static_cast<size_t>(y) * w + x] = static_cast<uint8_t>(v);
+        ++x;
+    };
+    while (y < h) {
+        if (!r.Has(pos, 2)) break;  // a truncated stream keeps what it decoded
+        uint32_t count = r.U8(pos), value = r.U8(pos + 1);
+        pos += 2;
+        if (count) {
+            for (uint32_t i = 0; i < count && x < w; ++i) put(four ? ((i & 1) ? value & 0x0F : value >> 4) : value);
+            continue;
+        }
+        if (value == 0) {  // end of line
+            x = 0;
+            ++y;
+        } else if (value == 1) {  // end of picture
+            break;
+        } else if (value == 2) {  // delta
+            if (!r.Has(pos, 2)) break;
+            x += static_cast<int>(r.U8(pos));
+            y += static_cast<int>(r.U8(pos + 1));
+            pos += 2;
+            if (x > w) x = w;
+        } else {  // absolute run of `value` pixels, padded to 16 bits
+            uint32_t bytes = four ? (value + 1) / 2 : value;
+            if (!r.Has(pos, bytes)) break;
+            for (uint32_t i = 0; i < value; ++i) {
+                uint32_t b = r.U8(pos + (four ? i / 2 : i));
+                if (x < w) put(four ? ((i & 1) ? b & 0x0F : b >> 4) : b);
+            }
+            pos += (bytes + 1) & ~1u;
+        }
+    }
+}
+
+}  // namespace
+
+void TBitmap::LoadFromBytes(const uint8_t* data, size_t size) {
+    Reader r(data, size);
+    if (size < 14 + 12 || data[0] != 'B' || data[1] != 'M') InvalidBitmap();
+    const uint64_t offBits = r.U32(10);
+    const uint32_t hdr = r.U32(14);
+    int64_t w, h;
+    uint32_t planes, bpp, compression = BI_RGB, clrUsed = 0;
+    uint32_t masks[4] = {0, 0, 0, 0};
+    bool core = hdr == 12;
+    if (core) {
+        w = r.U16(18);
+        h = static_cast<int16_t>(r.U16(20));
+        planes = r.U16(22);
+        bpp = r.U16(24);
+    } else {
+        if (hdr < 40 || !r.Has(14, hdr)) InvalidBitmap();
+        w = static_cast<int32_t>(r.U32(18));
+        h = static_cast<int32_t>(r.U32(22));
+        planes = r.U16(26);
+        bpp = r.U16(28);
+        compression = r.U32(30);
+        clrUsed = r.U32(46);
+        if (hdr >= 52) masks[0] = r.U32(54), masks[1] = r.U32(58), masks[2] = r.U32(62);
+        if (hdr >= 56) masks[3] = r.U32(66);
+        if (compression == BI_BITFIELDS && hdr == 40) {
+            masks[0] = r.U32(54);
+            masks[1] = r.U32(58);
+            masks[2] = r.U32(62);
+        }
+    }
+    (void)planes;
+    const bool topDown = h < 0;
+    if (topDown) h = -h;
+    if (w <= 0 || h <= 0) InvalidBitmap();
+    if (!(bpp == 1 || bpp == 4 || bpp == 8 || bpp == 16 || bpp == 24 || bpp == 32)) InvalidBitmap();
+    if (compression == BI_RLE8 && (bpp != 8 || topDown)) InvalidBitmap();
+    if (compression == BI_RLE4 && (bpp != 4 || topDown)) InvalidBitmap();
+    if (compression == BI_BITFIELDS && bpp != 16 && bpp != 32) InvalidBitmap();
+    if (compression > BI_BITFIELDS) InvalidBitmap();
+    size_t area = CheckedArea(w, h);
+
+    // Palette: after the header (and the three masks of a bit-field 40-byte header).
+    std::vector<uint32_t> palette;
+    if (bpp <= 8) {
+        uint64_t entries = clrUsed ? clrUsed : (uint64_t(1) << bpp);
+        entries = std::min<uint64_t>(entries, uint64_t(1) << bpp);  // more colours than the depth can index
+        const uint64_t entrySize = core ? 3 : 4;
+        const uint64_t palPos = 14 + uint64_t(hdr);
+        // A palette running past the file keeps the entries that are there.
+        uint64_t avail = r.Has(palPos, 0) ? (size - palPos) / entrySize : 0;
+        entries = std::min(entries, avail);
+        palette.resize(1u << bpp, 0xFF000000u);
+        for (uint64_t i = 0; i < entries; ++i) {
+            uint64_t p = palPos + i * entrySize;
+            palette[i] = 0xFF000000u | (r.U8(p + 2) << 16) | (r.U8(p + 1) << 8) | r.U8(p);
+        }
+    }
+    if (offBits >= size) InvalidBitmap();
+
+    std::vector<uint32_t> px(area, 0xFF000000u);
+    bool alpha = false;
+    auto row = [&](int64_t fileRow) -> uint32_t* {
+        int64_t y = topDown ? fileRow : h - 1 - fileRow;
+        return px.data() + static_cast<size_t>(y) * static_cast<size_t>(w);
+    };
+    if (compression == BI_RLE4 || compression == BI_RLE8) {
+        std::vector<uint8_t> idx(area, 0);
+        DecodeRle(r, offBits, compression == BI_RLE4, static_cast<int>(w), static_cast<int>(h), idx);
+        for (int64_t fy = 0; fy < h; ++fy) {
+            uint32_t* out = row(fy);
+            const uint8_t* in = idx.data() + static_cast<size_t>(fy) * static_cast<size_t>(w);
+            for (int64_t x = 0; x < w; ++x) out[x] = palette[in[x] & ((1u << bpp) - 1)];
+        }
+    } else {
+        const uint64_t stride = ((uint64_t(w) * bpp + 31) / 32) * 4;
+        Channel cr, cg, cb, ca;
+        if (bpp == 16 || bpp == 32) {
+            if (compression == BI_BITFIELDS) {
+                cr = Channel(masks[0]), cg = Channel(masks[1]), cb = Channel(masks[2]);
+                ca = Channel(hdr >= 56 ? masks[3] : 0);
+            } else if (bpp == 16) {
+                cr = Channel(0x7C00), cg = Channel(0x03E0), cb = Channel(0x001F);
+            } else {
+                cr = Channel(0xFF0000), cg = Channel(0x00FF00), cb = Channel(0x0000FF);
+            }
+            alpha = ca.mask != 0;
+        }
+        for (int64_t fy = 0; fy < h; ++fy) {
+            const uint64_t pos = offBits + uint64_t(fy) * stride;
+            // Every row must be there; the last one may lack its padding.
+            if (!r.Has(pos, (uint64_t(w) * bpp + 7) / 8)) InvalidBitmap();
+            const uint8_t* in = r.At(pos);
+            uint32_t* out = row(fy);
+            for (int64_t x = 0; x < w; ++x) {
+                switch (bpp) {
+                    case 1: out[x] = palette[(in[x >> 3] >> (7 - (x & 7))) & 1]; break;
+                    case 4: out[x] = palette[(in[x >> 1] >> ((x & 1) ? 0 : 4)) & 0x0F]; break;
+                    case 8: out[x] = palette[in[x]]; break;
+                    case 24:
+                        out[x] = 0xFF000000u | (uint32_t(in[3 * x + 2]) << 16) | (uint32_t(in[3 * x + 1]) << 8) | in[3 * x];
+                        break;
+                    default: {
+                        uint32_t v = bpp == 16 ? (in[2 * x] | (uint32_t(in[2 * x + 1]) << 8))
+                                               : (in[4 * x] | (uint32_t(in[4 * x + 1]) << 8) |
+                                                  (uint32_t(in[4 * x + 2]) << 16) | (uint32_t(in[4 * x + 3]) << 24));
+                        uint32_t a = alpha ? ca.Get(v) : 0xFF;
+                        out[x] = (a << 24) | (cr.Get(v) << 16) | (cg.Get(v) << 8) | cb.Get(v);
+                    }
+                }
+            }
+        }
+    }
+    // Everything read: only now the bitmap changes.
+    pixels_.swap(px);
+    width_ = static_cast<int>(w);
+    height_ = static_cast<int>(h);
+    hasAlpha_ = alpha;
+    Changed();
+}
+
+// ---- BMP writing ----
+
+std::vector<uint8_t> TBitmap::SaveToBytes() const {
+    std::vector<uint8_t> out;
+    auto u16 = [&](uint32_t v) { out.push_back(uint8_t(v)); out.push_back(uint8_t(v >> 8)); };
+    auto u32 = [&](uint32_t v) { u16(v & 0xFFFF); u16(v >> 16); };
+    const bool alpha = hasAlpha_;
+    const uint32_t hdr = alpha ? 108 : 40;
+    const uint32_t bpp = alpha ? 32 : 24;
+    const uint64_t stride = ((uint64_t(width_) * bpp + 31) / 32) * 4;
+    const uint64_t imageSize = stride * uint64_t(height_);
+    const uint64_t fileSize = 14 + hdr + imageSize;
+    out.reserve(static_cast<size_t>(fileSize));
+    out.push_back('B');
+    out.push_back('M');
+    u32(static_cast<uint32_t>(fileSize));
+    u32(0);
+    u32(14 + hdr);
+    u32(hdr);
+    u32(static_cast<uint32_t>(width_));
+    u32(static_cast<uint32_t>(height_));  // bottom-up
+    u16(1);
+    u16(bpp);
+    u32(alpha ? BI_BITFIELDS : BI_RGB);
+    u32(static_cast<uint32_t>(imageSize));
+    u32(3780);  // 96 dots per inch
+    u32(3780);
+    u32(0);
+    u32(0);
+    if (alpha) {
+        u32(0x00FF0000);
+        u32(0x0000FF00);
+        u32(0x000000FF);
+        u32(0xFF000000);
+        u32(0x73524742);  // "sRGB"
+        for (int i = 0; i < 12; ++i) u32(0);
+    }
+    for (int y = height_ - 1; y >= 0; --y) {
+        const uint32_t* in = pixels_.data() + static_cast<size_t>(y) * static_cast<size_t>(width_);
+        size_t start = out.size();
+        for (int x = 0; x < width_; ++x) {
+            uint32_t p = in[x];
+            out.push_back(uint8_t(p));
+            out.push_back(uint8_t(p >> 8));
+            out.push_back(uint8_t(p >> 16));
+            if (alpha) out.push_back(uint8_t(p >> 24));
+        }
+        while (out.size() - start < stride) out.push_back(0);
+    }
+    return out;
+}
+
+void TBitmap::SaveToFile(const std::string& path) const {
+    std::vector<uint8_t> bytes = SaveToBytes();
+    std::string native = ResolvePath(path);
+    errno = 0;
+    std::ofstream f(native, std::ios::binary | std::ios::trunc);
+    if (!f) throw EFOpenError(Format("Cannot create file \"%s\". %s", {path, InOutErrorText(errno ? errno : EACCES)}));
+    f.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    if (!f) RaiseInOutError(errno ? errno : EIO);
+}
