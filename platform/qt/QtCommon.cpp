@@ -245,6 +245,17 @@ void TControlImpl::Attach(TControl* c) {
     if (w->parentWidget() != target) {
         w->hide();
         w->setParent(target);
+        if (target && dynamic_cast<TGraphicControl*>(c)) {
+            // Graphic controls have no window of their own: they lie below windowed siblings.
+            for (QObject* o : target->children()) {
+                auto* sibling = qobject_cast<QWidget*>(o);
+                auto* link = dynamic_cast<LinkBase*>(o);
+                if (sibling && sibling != w && link && dynamic_cast<TWinControl*>(link->control)) {
+                    w->stackUnder(sibling);
+                    break;
+                }
+            }
+        }
     }
     if (target) {
         w->setGeometry(c->left_, c->top_, c->width_, c->height_);
