@@ -1,4 +1,4 @@
-// Stand-ins for the shape and animate kinds until their own builders exist: a
+// Stand-ins for the shape kind until its own builder exists: a
 // control of the kind's size with only the common rows. Each kind's own file replaces
 // its part here.
 #include "WidgetFrame.h"
@@ -11,7 +11,6 @@ public:
     explicit TStubWidget(TComponent* owner) : TGraphicControl(owner) { SetBounds(0, 0, W, H); }
 };
 using TStubShape = TStubWidget<65, 65>;
-using TStubAnimate = TStubWidget<100, 80>;
 
 template <class W>
 void SetStubProperty(W* widget, const std::string& member) {
@@ -20,7 +19,6 @@ void SetStubProperty(W* widget, const std::string& member) {
 }
 
 TWeak<TStubShape> LastShape;
-TWeak<TStubAnimate> LastAnimate;
 
 }  // namespace
 
@@ -28,12 +26,7 @@ void BuildShape(const std::string& name, const TLineArray& objects) {
     BuildCommon<TStubShape, SetStubProperty<TStubShape>>(name, objects, LastShape);
 }
 
-void BuildAnimate(const std::string& name, const TLineArray& objects) {
-    BuildCommon<TStubAnimate, SetStubProperty<TStubAnimate>>(name, objects, LastAnimate);
-}
-
 void DestroyShapeWidget(TComponent* found) { DestroyAs<TStubShape>(found); }
-void DestroyAnimateWidget(TComponent* found) {}
 
 // The glyph is not loaded yet: the row finds its file and does nothing more.
 void LoadSpeedButtonGlyph(TSpeedButton* button, const std::string& path) {}

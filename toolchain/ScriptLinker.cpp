@@ -5,6 +5,7 @@
 #include "Compilator11.h"
 #include "Dialogs.h"
 #include "Forms.h"
+#include "HandOver.h"
 #include "NativeCodeFile.h"
 #include "ScriptCompiler.h"
 #include "SysUtils.h"
@@ -371,5 +372,5 @@ void FinalizeLinking(TLineArray text) {
         [] {});
     WriteNativeCodeFile(nativeCode);
     LinkerMessage(mkInformation, "LINKING DONE");
-    RunNativeCode(std::move(nativeCode));
+    HandOverNativeCode(std::move(nativeCode));
 }

@@ -1,6 +1,7 @@
 #include "preproc12.h"
 
 #include "Compilator11.h"
+#include "HandOver.h"
 #include "MainCore12.h"
 #include "ScriptRules.h"
 #include "SysUtils.h"
@@ -226,5 +227,5 @@ void FinishPreprocessing(TFILELOADED& text) {
     native.reserve(count);
     for (std::string& line : text)
         if (line != "NULL_LINE") native.push_back(std::move(line));
-    RunNativeCode(std::move(native));
+    HandOverNativeCode(std::move(native));
 }

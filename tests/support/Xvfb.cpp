@@ -3,6 +3,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
 
 #include <cerrno>
 #include <chrono>
@@ -193,6 +194,22 @@ bool Process::StillRunningAfter(int ms) {
     return false;
 }
 
+bool Process::Running() {
+    if (pid_ <= 0 || reaped_) return false;
+    if (waitpid(pid_, &status_, WNOHANG) == pid_) reaped_ = true;
+    return !reaped_;
+}
+
+bool Process::WaitForError(const std::string& text, int timeoutMs) {
+    auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (err_.find(text) == std::string::npos) {
+        int left = MsLeft(deadline);
+        if (left == 0 || (!Running() && errFd_ < 0)) return false;
+        Drain(std::min(left, 20));
+    }
+    return true;
+}
+
 ProcessResult Process::Wait(int timeoutMs) {
     ProcessResult r;
     if (pid_ <= 0) return r;
@@ -318,6 +335,8 @@ std::vector<XWindowInfo> ListWindows(const std::string& display) {
         info.width = attr.width;
         info.height = attr.height;
         info.pid = WindowPid(x.dpy, children[i]);
+        Window child;
+        XTranslateCoordinates(x.dpy, children[i], root, 0, 0, &info.x, &info.y, &child);
         list.push_back(info);
     }
     if (children) XFree(children);
@@ -351,6 +370,45 @@ bool CloseWindow(const std::string& display, unsigned long window) {
     return ok != 0;
 }
 
+bool LoopServes(const std::string& display, unsigned long window, int timeoutMs) {
+    XConnection x(display);
+    if (!x.dpy) return false;
+    Window root = DefaultRootWindow(x.dpy);
+    XSelectInput(x.dpy, root, StructureNotifyMask);  // the answers go to the root window
+    const Atom protocols = XInternAtom(x.dpy, "WM_PROTOCOLS", False);
+    const Atom ping = XInternAtom(x.dpy, "_NET_WM_PING", False);
+    auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    // The second ping is read only after the first was answered, so in a later pass of
+    // the program's loop than anything sent before the first.
+    for (long serial = 1; serial <= 2; ++serial) {
+        XEvent ev;
+        std::memset(&ev, 0, sizeof ev);
+        ev.xclient.type = ClientMessage;
+        ev.xclient.window = window;
+        ev.xclient.message_type = protocols;
+        ev.xclient.format = 32;
+        ev.xclient.data.l[0] = static_cast<long>(ping);
+        ev.xclient.data.l[1] = serial;
+        ev.xclient.data.l[2] = static_cast<long>(window);
+        if (!XSendEvent(x.dpy, window, False, NoEventMask, &ev)) return false;
+        XFlush(x.dpy);
+        for (bool answered = false; !answered;) {
+            while (!answered && XPending(x.dpy)) {
+                XEvent e;
+                XNextEvent(x.dpy, &e);
+                answered = e.type == ClientMessage && e.xclient.message_type == protocols &&
+                           static_cast<Atom>(e.xclient.data.l[0]) == ping && e.xclient.data.l[1] == serial;
+            }
+            if (answered) break;
+            int left = MsLeft(deadline);
+            if (left == 0) return false;
+            pollfd fd{ConnectionNumber(x.dpy), POLLIN, 0};
+            poll(&fd, 1, std::min(left, 50));
+        }
+    }
+    return true;
+}
+
 bool SendKey(const std::string& display, unsigned long window, const std::string& keysym) {
     XConnection x(display);
     if (!x.dpy) return false;
@@ -376,3 +434,60 @@ bool SendKey(const std::string& display, unsigned long window, const std::string
     XFlush(x.dpy);
     return true;
 }
+
+namespace {
+
+// Runs one XTEST request and waits until the server has handled it.
+template <class F>
+bool Fake(const std::string& display, F request) {
+    XConnection x(display);
+    if (!x.dpy) return false;
+    int event, error, major, minor;
+    if (!XTestQueryExtension(x.dpy, &event, &error, &major, &minor)) return false;
+    request(x.dpy);
+    XSync(x.dpy, False);
+    return true;
+}
+
+}  // namespace
+
+bool MovePointer(const std::string& display, int x, int y) {
+    return Fake(display, [&](Display* dpy) { XTestFakeMotionEvent(dpy, -1, x, y, CurrentTime); });
+}
+
+bool PressButton(const std::string& display, int button) {
+    return Fake(display, [&](Display* dpy) { XTestFakeButtonEvent(dpy, static_cast<unsigned>(button), True, CurrentTime); });
+}
+
+bool ReleaseButton(const std::string& display, int button) {
+    return Fake(display, [&](Display* dpy) { XTestFakeButtonEvent(dpy, static_cast<unsigned>(button), False, CurrentTime); });
+}
+
+bool ClickAt(const std::string& display, int x, int y, int button) {
+    return MovePointer(display, x, y) && PressButton(display, button) && ReleaseButton(display, button);
+}
+
+bool ClickInWindow(const std::string& display, const XWindowInfo& window, int x, int y, int button) {
+    return ClickAt(display, window.x + x, window.y + y, button);
+}
+
+std::optional<XWindowInfo> WindowNow(const std::string& display, unsigned long window) {
+    for (const XWindowInfo& w : ListWindows(display))
+        if (w.id == window) return w;
+    return std::nullopt;
+}
+
+std::optional<XWindowInfo> WaitForBox(const std::string& display, int pid, const std::vector<unsigned long>& known,
+                                      int timeoutMs) {
+    return WaitForWindow(
+        display,
+        [&](const XWindowInfo& w) {
+            if (w.pid != pid) return false;
+            for (unsigned long k : known)
+                if (k == w.id) return false;
+            return true;
+        },
+        timeoutMs);
+}
+
+bool AnswerBox(const std::string& display, const XWindowInfo& box) { return SendKey(display, box.id, "Return"); }
