@@ -53,7 +53,8 @@ int main(int argc, char** argv) {
     TApplication application;
     Application = &application;
     try {
-        Application->Initialize(argc, argv);
+        // Qt gets the program name only: a script path is no option of Qt's.
+        Application->Initialize(argc > 0 ? 1 : 0, argv);
         // Where no user can answer a box, boxes write to standard error and answer themselves.
         if (Application->Headless()) SetUnattendedBoxes(true);
         Application->SetTitle("Tovak Script Window");

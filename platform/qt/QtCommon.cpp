@@ -235,6 +235,21 @@ TControl* ControlOfWidget(QWidget* w) {
     return nullptr;
 }
 
+// Graphic controls have no window of their own: they lie below every windowed sibling,
+// whatever the order in which they were placed.
+static void KeepGraphicControlsBelow(QWidget* w, TControl* c) {
+    if (!dynamic_cast<TGraphicControl*>(c)) return;
+    for (QObject* o : w->parentWidget()->children()) {
+        auto* sibling = qobject_cast<QWidget*>(o);
+        if (!sibling || sibling == w) continue;
+        TControl* other = ControlOfWidget(sibling);
+        if (other && other != c && !dynamic_cast<TGraphicControl*>(other)) {
+            w->stackUnder(sibling);
+            return;
+        }
+    }
+}
+
 void TControlImpl::Attach(TControl* c) {
     TControlImpl* impl = c->impl_;
     if (!impl || !impl->widget || dynamic_cast<TForm*>(c)) return;
@@ -245,6 +260,7 @@ void TControlImpl::Attach(TControl* c) {
     if (w->parentWidget() != target) {
         w->hide();
         w->setParent(target);
+        if (target) KeepGraphicControlsBelow(w, c);
     }
     if (target) {
         w->setGeometry(c->left_, c->top_, c->width_, c->height_);

@@ -164,6 +164,16 @@ void TMouse::SetCursorPos(TPoint p) {
 int TScreen::Width() const { return PrimaryGeometry(false).width(); }
 int TScreen::Height() const { return PrimaryGeometry(false).height(); }
 
+int TScreen::DesktopWidth() const {
+    QScreen* s = QGuiApplication::primaryScreen();
+    return s ? s->virtualGeometry().width() : 0;
+}
+
+int TScreen::DesktopHeight() const {
+    QScreen* s = QGuiApplication::primaryScreen();
+    return s ? s->virtualGeometry().height() : 0;
+}
+
 TRect TScreen::WorkArea() const {
     QRect r = PrimaryGeometry(true);
     return Rect(r.left(), r.top(), r.left() + r.width(), r.top() + r.height());

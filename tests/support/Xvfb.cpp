@@ -3,6 +3,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
 
 #include <cerrno>
 #include <chrono>
@@ -318,6 +319,8 @@ std::vector<XWindowInfo> ListWindows(const std::string& display) {
         info.width = attr.width;
         info.height = attr.height;
         info.pid = WindowPid(x.dpy, children[i]);
+        Window child;
+        XTranslateCoordinates(x.dpy, children[i], root, 0, 0, &info.x, &info.y, &child);
         list.push_back(info);
     }
     if (children) XFree(children);
@@ -376,3 +379,60 @@ bool SendKey(const std::string& display, unsigned long window, const std::string
     XFlush(x.dpy);
     return true;
 }
+
+namespace {
+
+// Runs one XTEST request and waits until the server has handled it.
+template <class F>
+bool Fake(const std::string& display, F request) {
+    XConnection x(display);
+    if (!x.dpy) return false;
+    int event, error, major, minor;
+    if (!XTestQueryExtension(x.dpy, &event, &error, &major, &minor)) return false;
+    request(x.dpy);
+    XSync(x.dpy, False);
+    return true;
+}
+
+}  // namespace
+
+bool MovePointer(const std::string& display, int x, int y) {
+    return Fake(display, [&](Display* dpy) { XTestFakeMotionEvent(dpy, -1, x, y, CurrentTime); });
+}
+
+bool PressButton(const std::string& display, int button) {
+    return Fake(display, [&](Display* dpy) { XTestFakeButtonEvent(dpy, static_cast<unsigned>(button), True, CurrentTime); });
+}
+
+bool ReleaseButton(const std::string& display, int button) {
+    return Fake(display, [&](Display* dpy) { XTestFakeButtonEvent(dpy, static_cast<unsigned>(button), False, CurrentTime); });
+}
+
+bool ClickAt(const std::string& display, int x, int y, int button) {
+    return MovePointer(display, x, y) && PressButton(display, button) && ReleaseButton(display, button);
+}
+
+bool ClickInWindow(const std::string& display, const XWindowInfo& window, int x, int y, int button) {
+    return ClickAt(display, window.x + x, window.y + y, button);
+}
+
+std::optional<XWindowInfo> WindowNow(const std::string& display, unsigned long window) {
+    for (const XWindowInfo& w : ListWindows(display))
+        if (w.id == window) return w;
+    return std::nullopt;
+}
+
+std::optional<XWindowInfo> WaitForBox(const std::string& display, int pid, const std::vector<unsigned long>& known,
+                                      int timeoutMs) {
+    return WaitForWindow(
+        display,
+        [&](const XWindowInfo& w) {
+            if (w.pid != pid) return false;
+            for (unsigned long k : known)
+                if (k == w.id) return false;
+            return true;
+        },
+        timeoutMs);
+}
+
+bool AnswerBox(const std::string& display, const XWindowInfo& box) { return SendKey(display, box.id, "Return"); }

@@ -72,6 +72,8 @@ struct XWindowInfo {
     int width = 0;      // size of the window itself: the client area (no window manager runs)
     int height = 0;
     int pid = 0;        // _NET_WM_PID, 0 when unset
+    int x = 0;          // screen position of the window's top-left corner
+    int y = 0;
 };
 
 // Mapped top-level windows of the display.
@@ -83,3 +85,21 @@ std::optional<XWindowInfo> WaitForWindow(const std::string& display, const std::
 bool CloseWindow(const std::string& display, unsigned long window);
 // Sends a key press and release (keysym name such as "Escape" or "a") to the window.
 bool SendKey(const std::string& display, unsigned long window, const std::string& keysym);
+
+// The pointer as a user's mouse moves and clicks it (XTEST): screen positions, button
+// 1 left, 2 middle, 3 right. Each call returns once the server has handled it.
+bool MovePointer(const std::string& display, int x, int y);
+bool PressButton(const std::string& display, int button = 1);
+bool ReleaseButton(const std::string& display, int button = 1);
+// Moves to the point and clicks there.
+bool ClickAt(const std::string& display, int x, int y, int button = 1);
+// Clicks the point (x, y) of the window's client area.
+bool ClickInWindow(const std::string& display, const XWindowInfo& window, int x, int y, int button = 1);
+// The window's current screen position and size, nullopt when it is gone.
+std::optional<XWindowInfo> WindowNow(const std::string& display, unsigned long window);
+
+// Modal boxes of a program: a top-level window of the process that is not one of the
+// given windows. AnswerBox presses Return in it (its default button).
+std::optional<XWindowInfo> WaitForBox(const std::string& display, int pid, const std::vector<unsigned long>& known,
+                                      int timeoutMs = 10000);
+bool AnswerBox(const std::string& display, const XWindowInfo& box);

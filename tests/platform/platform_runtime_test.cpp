@@ -1,0 +1,169 @@
+// Random numbers, the variant conversion and starting programs.
+#include "Launch.h"
+#include "Random.h"
+#include "TestSupport.h"
+#include "Variants.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+TEST(Random, RangeAndBoundsOfZeroOrLess) {
+    for (int32_t bound : {0, -1, INT32_MIN}) EXPECT_EQ(Random(bound), 0) << bound;
+    EXPECT_EQ(Random(1), 0);
+    std::set<int32_t> seen;
+    for (int i = 0; i < 1000; ++i) {
+        Randomize();
+        const int32_t r = Random(10);
+        ASSERT_GE(r, 0);
+        ASSERT_LT(r, 10);
+        seen.insert(r);
+    }
+    EXPECT_EQ(seen.size(), 10u);
+    const int32_t big = Random(INT32_MAX);
+    EXPECT_GE(big, 0);
+}
+
+TEST(Variants, TextToTruthValue) {
+    struct Case { const char* text; bool value; };
+    const Case good[] = {
+        {"true", true}, {"TRUE", true}, {"True", true}, {"false", false}, {"FaLsE", false},
+        {"0", false},   {"1", true},    {"-3", true},   {"0.0", false},   {"2.5", true},
+        {" 0 ", false}, {"1e3", true},
+    };
+    for (const Case& c : good) EXPECT_EQ(VarToBool(c.text), c.value) << c.text;
+    for (const char* bad : {"yes", "", "no", " true", "t", "$1", "0x1", "1e999"}) {
+        try {
+            VarToBool(bad);
+            ADD_FAILURE() << "no error for '" << bad << "'";
+        } catch (const EVariantTypeCastError& e) {
+            EXPECT_EQ(e.Message(), "Could not convert variant of type (String) into type (Boolean)");
+        }
+    }
+}
+
+// Standard error of the calls made while it exists.
+class StderrCapture {
+public:
+    StderrCapture() {
+        std::fflush(stderr);
+        saved_ = dup(2);
+        file_ = std::tmpfile();
+        dup2(fileno(file_), 2);
+    }
+    std::string Text() {
+        std::fflush(stderr);
+        dup2(saved_, 2);
+        close(saved_);
+        saved_ = -1;
+        std::rewind(file_);
+        std::string out;
+        char buf[512];
+        size_t n;
+        while ((n = std::fread(buf, 1, sizeof buf, file_)) > 0) out.append(buf, n);
+        return out;
+    }
+    ~StderrCapture() {
+        if (saved_ >= 0) Text();
+        std::fclose(file_);
+    }
+
+private:
+    int saved_ = -1;
+    std::FILE* file_ = nullptr;
+};
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// Waits until the condition holds; false at the deadline.
+template <class F>
+bool WaitUntil(F condition, std::chrono::milliseconds deadline = 20s) {
+    const auto end = std::chrono::steady_clock::now() + deadline;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > end) return false;
+        std::this_thread::sleep_for(10ms);
+    }
+    return true;
+}
+
+// The process state letter from /proc; 0 when the process no longer exists.
+char ProcessState(int pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::string stat((std::istreambuf_iterator<char>(in)), {});
+    const size_t close = stat.rfind(')');
+    return close == std::string::npos || close + 2 >= stat.size() ? 0 : stat[close + 2];
+}
+
+std::string Executable(const TempDir& dir, const std::string& name, const std::string& body) {
+    const std::string path = dir.write(name, body);
+    std::filesystem::permissions(path, std::filesystem::perms::owner_all);
+    return path;
+}
+
+TEST(StartProgram, ArgumentsArriveWholeWithoutAShell) {
+    TempDir dir;
+    const std::string out = dir.path() + "/args.txt";
+    const std::string prog = Executable(dir, "show args", "#!/bin/sh\nprintf '[%s]\\n' \"$@\" > '" + out + "'\n");
+    int pid = 0;
+    ASSERT_TRUE(StartProgram(prog, {"a b", "$(touch x)", "'q'", ""}, &pid));
+    EXPECT_GT(pid, 0);
+    ASSERT_TRUE(WaitUntil([&] { return ReadFile(out).size() >= 24; })) << ReadFile(out);
+    EXPECT_EQ(ReadFile(out), "[a b]\n[$(touch x)]\n['q']\n[]\n");
+    EXPECT_FALSE(std::filesystem::exists(dir.path() + "/x"));
+    EXPECT_TRUE(WaitUntil([&] { return ProcessState(pid) == 0; })) << "state " << ProcessState(pid);
+}
+
+TEST(StartProgram, DoesNotWaitAndReapsTheChildWhenItEnds) {
+    int pid = 0;
+    ASSERT_TRUE(StartProgram("/bin/sleep", {"60"}, &pid));
+    // Returned while the child still runs.
+    const char state = ProcessState(pid);
+    EXPECT_TRUE(state != 0 && state != 'Z') << state;
+    kill(pid, SIGKILL);
+    // No zombie is left behind.
+    EXPECT_TRUE(WaitUntil([&] { return ProcessState(pid) == 0; })) << "state " << ProcessState(pid);
+}
+
+TEST(StartProgram, FailedStartsWriteOneLine) {
+    TempDir dir;
+    const std::string plain = dir.write("plain.txt", "echo hello\n");
+    const std::string noShebang = Executable(dir, "noshebang", "touch '" + dir.path() + "/ran'\n");
+    struct Case { std::string file; const char* reason; };
+    const Case cases[] = {
+        {"true", "No such file or directory"},  // no search of PATH
+        {dir.path() + "/missing", "No such file or directory"},
+        {plain, "Permission denied"},
+        {noShebang, "Exec format error"},  // never handed to a shell
+        {dir.path(), "Permission denied"},
+        {"", "No such file or directory"},
+        {dir.path() + "/bad\nname", "No such file or directory"},
+    };
+    for (const Case& c : cases) {
+        StderrCapture capture;
+        EXPECT_FALSE(StartProgram(c.file, {}));
+        const std::string err = capture.Text();
+        EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+        EXPECT_NE(err.find(c.reason), std::string::npos) << err;
+        EXPECT_EQ(err.rfind("Could not start \"", 0), 0u) << err;
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir.path() + "/ran"));
+}
+
+}  // namespace
