@@ -34,33 +34,6 @@ std::string Script(const std::string& items, const std::string& objects, const s
            "!script;\r\n";
 }
 
-// 0xRRGGBB of a pixel of the window's client area; none when it cannot be read.
-std::optional<uint32_t> PixelAt(const std::string& display, unsigned long window, int x, int y) {
-    Display* dpy = XOpenDisplay(display.c_str());
-    if (!dpy) return std::nullopt;
-    std::optional<uint32_t> result;
-    if (XImage* image = XGetImage(dpy, window, x, y, 1, 1, AllPlanes, ZPixmap)) {
-        result = static_cast<uint32_t>(XGetPixel(image, 0, 0) & 0xFFFFFF);
-        XDestroyImage(image);
-    }
-    XCloseDisplay(dpy);
-    return result;
-}
-
-// Waits until the pixel has the colour (painting follows the mapping of the window).
-bool WaitForPixel(const std::string& display, unsigned long window, int x, int y, uint32_t rgb,
-                  uint32_t& seen, int timeoutMs = 10000) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    do {
-        if (auto p = PixelAt(display, window, x, y)) {
-            seen = *p;
-            if (*p == rgb) return true;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    } while (std::chrono::steady_clock::now() < deadline);
-    return false;
-}
-
 constexpr uint32_t Yellow = 0xFFFF00;
 constexpr uint32_t Red = 0xFF0000;
 constexpr uint32_t Blue = 0x0000FF;

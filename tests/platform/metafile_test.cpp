@@ -2,8 +2,10 @@
 // mapping modes, objects and saved states, records it skips, and the files it refuses
 // ("Metafile image is not valid") without losing the picture it had.
 #include "Metafile.h"
+#include "Pictures.h"
 #include "SysUtils.h"
 #include "TestClips.h"
+#include "TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -352,6 +354,26 @@ TEST(Metafile, AFailedLoadKeepsThePicture) {
     EXPECT_THROW(m.LoadFromBytes(reinterpret_cast<const uint8_t*>(bad.data()), bad.size()), EInvalidGraphic);
     EXPECT_EQ(m.Width(), 94);
     EXPECT_EQ(m.RecordCount(), 3);
+}
+
+TEST(Metafile, PicturesLoadEmfAndWmfByTheirExtension) {
+    RegisterMetafileFormats();
+    TempDir dir;
+    Emf e;
+    e.Box(43, 1, 1, 5, 5);
+    Wmf w;
+    TPicture picture;
+    picture.LoadFromFile(dir.write("a.EMF", e.Bytes()));
+    ASSERT_NE(dynamic_cast<TMetafile*>(picture.Graphic()), nullptr);
+    EXPECT_TRUE(static_cast<TMetafile*>(picture.Graphic())->Enhanced());
+    picture.LoadFromFile(dir.write("b.wmf", w.Bytes()));
+    ASSERT_NE(dynamic_cast<TMetafile*>(picture.Graphic()), nullptr);
+    EXPECT_EQ(picture.Width(), 100);
+    // A file the class cannot read: its error, and the picture stays.
+    EXPECT_THROW(picture.LoadFromFile(dir.write("c.wmf", "junk")), EInvalidGraphic);
+    EXPECT_EQ(picture.Width(), 100);
+    TPicture::RegisterFileFormat("emf", "", nullptr);  // the test leaves no format behind
+    TPicture::RegisterFileFormat("wmf", "", nullptr);
 }
 
 }  // namespace

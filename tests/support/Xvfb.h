@@ -2,6 +2,7 @@
 // measure and close the windows of a program running on it.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -103,3 +104,10 @@ std::optional<XWindowInfo> WindowNow(const std::string& display, unsigned long w
 std::optional<XWindowInfo> WaitForBox(const std::string& display, int pid, const std::vector<unsigned long>& known,
                                       int timeoutMs = 10000);
 bool AnswerBox(const std::string& display, const XWindowInfo& box);
+
+// 0xRRGGBB of a pixel of the window's client area; none when it cannot be read.
+std::optional<uint32_t> PixelAt(const std::string& display, unsigned long window, int x, int y);
+// Waits until the pixel has the colour (painting follows the mapping of the window);
+// seen is the last colour read.
+bool WaitForPixel(const std::string& display, unsigned long window, int x, int y, uint32_t rgb, uint32_t& seen,
+                  int timeoutMs = 10000);
