@@ -13,8 +13,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     } catch (const Exception&) {
         return 0;
     }
-    int frames = clip.FrameCount() < 64 ? clip.FrameCount() : 64;
-    for (int i = 1; i < frames; ++i) clip.SeekFrame(i);
+    // A budget of decoded pixels keeps large frames from timing out.
+    int64_t budget = int64_t(64) << 20, frame = int64_t(clip.Width()) * clip.Height();
+    for (int i = 1; i < clip.FrameCount() && (budget -= frame) > 0; ++i) clip.SeekFrame(i);
     clip.SeekFrame(0);
     return 0;
 }

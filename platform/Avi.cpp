@@ -1,6 +1,5 @@
 #include "Avi.h"
 
-#include "Graphics.h"
 #include "SysUtils.h"
 
 #include <algorithm>
@@ -143,8 +142,7 @@ void TAviClip::LoadFromBytes(const uint8_t* data, size_t size) {
     } else {
         CannotOpen();
     }
-    if (width <= 0 || height <= 0 || width > MaxBitmapSide || height > MaxBitmapSide ||
-        width * height > MaxBitmapPixels)
+    if (width <= 0 || height <= 0 || width > MaxSide || height > MaxSide || width * height > MaxPixels)
         CannotOpen();
     std::vector<uint32_t> palette;
     if (bits == 8) {

@@ -13,6 +13,8 @@ public:
     // Limits of what a clip may hold (larger clips cannot be opened).
     static constexpr int64_t MaxFileSize = int64_t(256) << 20;
     static constexpr int MaxFrames = 100000;
+    static constexpr int MaxSide = 4096;
+    static constexpr int64_t MaxPixels = int64_t(4096) * 4096;
 
     // Replaces the clip; on failure the clip is left as it was.
     void LoadFromFile(const std::string& path);

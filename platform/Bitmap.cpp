@@ -252,7 +252,7 @@ void TBitmap::LoadFromBytes(const uint8_t* data, size_t size) {
     std::vector<uint32_t> palette;
     if (bpp <= 8) {
         uint64_t entries = clrUsed ? clrUsed : (uint64_t(1) << bpp);
-        entries = std::min<uint64_t>(entries, 256);
+        entries = std::min<uint64_t>(entries, uint64_t(1) << bpp);  // more colours than the depth can index
         const uint64_t entrySize = core ? 3 : 4;
         const uint64_t palPos = 14 + uint64_t(hdr);
         // A palette running past the file keeps the entries that are there.
@@ -296,10 +296,8 @@ void TBitmap::LoadFromBytes(const uint8_t* data, size_t size) {
         }
         for (int64_t fy = 0; fy < h; ++fy) {
             const uint64_t pos = offBits + uint64_t(fy) * stride;
-            if (!r.Has(pos, stride)) {
-                // A short last row is read as far as it goes; missing rows stay black.
-                if (!r.Has(pos, (uint64_t(w) * bpp + 7) / 8)) break;
-            }
+            // Every row must be there; the last one may lack its padding.
+            if (!r.Has(pos, (uint64_t(w) * bpp + 7) / 8)) InvalidBitmap();
             const uint8_t* in = r.At(pos);
             uint32_t* out = row(fy);
             for (int64_t x = 0; x < w; ++x) {

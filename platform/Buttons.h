@@ -2,10 +2,9 @@
 #pragma once
 
 #include "Controls.h"
+#include "Graphics.h"
 
 #include <memory>
-
-class TBitmap;
 
 // A graphic control: it takes no focus and lies below windowed siblings. Transparent
 // (the default) shows what lies behind it around its face; Flat draws no frame until the
@@ -22,18 +21,20 @@ public:
     void SetTransparent(bool v);
     // The bitmap drawn beside the caption; empty until a picture is loaded into it.
     TBitmap& Glyph();
-    bool HasGlyph() const { return glyph_ != nullptr; }
-    // Redraws the face after the glyph's picture changed.
-    void GlyphChanged();
+    // A glyph with a picture in it.
+    bool HasGlyph() const;
 
 protected:
     TControlImpl* CreateImpl() override;
     void ApplyAll() override;
     void ApplyText() override;
     void ApplyColor() override;
+    // Window-system side: shows the glyph's picture (called after every change of it).
+    void ApplyGlyph();
+    void ApplyFlat();
 
 private:
     bool flat_ = false;
     bool transparent_ = true;
-    std::unique_ptr<TBitmap, void (*)(TBitmap*)> glyph_{nullptr, nullptr};
+    std::unique_ptr<TBitmap> glyph_;
 };

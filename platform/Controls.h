@@ -317,5 +317,8 @@ public:
     int Width() const;   // primary screen, pixels
     int Height() const;
     TRect WorkArea() const;
+    // The virtual desktop: all screens together (0 without a window system).
+    int DesktopWidth() const;
+    int DesktopHeight() const;
 };
 extern TScreen* Screen;

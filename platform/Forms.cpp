@@ -62,7 +62,17 @@ TRect TForm::FrameMargins() const {
     }
 }
 
+// The largest outer size of a top-level window, as the desktop tracks it: the virtual
+// screen and the frame around it, never above 16384 pixels.
+static int MaxTrackSize(int desktop, int frame) {
+    const int cap = 16384;
+    return desktop > 0 ? std::min(cap, desktop + frame) : cap;
+}
+
 void TForm::SetBounds(int left, int top, int width, int height) {
+    TRect m = FrameMargins();
+    width = std::min(width, MaxTrackSize(Screen->DesktopWidth(), m.Left + m.Right));
+    height = std::min(height, MaxTrackSize(Screen->DesktopHeight(), m.Top + m.Bottom));
     if (left != left_ || top != top_) posExplicit_ = true;
     bool sized = std::max(0, width) != width_ || std::max(0, height) != height_;
     TWinControl::SetBounds(left, top, width, height);

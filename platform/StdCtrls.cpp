@@ -132,8 +132,8 @@ TEdit::~TEdit() {
 void TEdit::SetText(const std::string& text) {
     if (text == Text()) return;
     TControl::SetText(text);
-    // Like the desktop's edit: a change is reported once the box has its window.
-    if (Impl()) Change();
+    // Like the desktop's edit: a change is reported once the box is on the screen.
+    if (Showing()) Change();
 }
 
 void TEdit::TextEdited(const std::string& text) {

@@ -51,7 +51,7 @@ protected:
 };
 
 // A one-line text box. Its text follows its name until it is changed; OnChange follows
-// every change of the text while the box is on the screen, the user's and the program's.
+// every change of the text while the box is showing, the user's and the program's.
 class TEdit : public TWinControl {
 public:
     explicit TEdit(TComponent* owner);

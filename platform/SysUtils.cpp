@@ -41,7 +41,11 @@ std::string UpperCase(const std::string& s) {
 }
 
 bool SameText(const std::string& a, const std::string& b) {
-    return a.size() == b.size() && LowerCase(a) == LowerCase(b);
+    if (a.size() != b.size()) return false;
+    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+    for (size_t i = 0; i < a.size(); ++i)
+        if (lower(a[i]) != lower(b[i])) return false;
+    return true;
 }
 
 static bool IsTrimmed(char c) { return static_cast<unsigned char>(c) <= ' '; }
@@ -219,16 +223,9 @@ static bool Exists(const std::string& p) {
     return ::stat(p.c_str(), &st) == 0;
 }
 
-std::string ResolvePath(const std::string& path) {
-    std::string p = Slashes(path);
-    if (p.empty() || Exists(p)) return p;
-    // Walk component by component, matching without regard to case where needed.
-    std::string resolved;
-    size_t i = 0;
-    if (p[0] == '/') {
-        resolved = "/";
-        i = 1;
-    }
+// Walks p from position i on, below the folder resolved ("" or ending with "/"), matching
+// each component that does not exist as written without regard to case.
+static std::string ResolveBelow(std::string resolved, const std::string& p, size_t i) {
     while (i <= p.size()) {
         size_t slash = p.find('/', i);
         if (slash == std::string::npos) slash = p.size();
@@ -259,7 +256,22 @@ std::string ResolvePath(const std::string& path) {
         }
         i = slash + 1;
     }
+    return resolved;
+}
+
+std::string ResolvePath(const std::string& path) {
+    std::string p = Slashes(path);
+    if (p.empty() || Exists(p)) return p;
+    std::string resolved = p[0] == '/' ? ResolveBelow("/", p, 1) : ResolveBelow("", p, 0);
     return resolved.empty() ? p : resolved;
+}
+
+std::string ResolvePathBelow(const std::string& folder, const std::string& path) {
+    std::string base = folder.empty() || folder.back() == '/' ? folder : folder + "/";
+    std::string p = Slashes(path);
+    size_t i = p.find_first_not_of('/');
+    if (i == std::string::npos) return base;
+    return ResolveBelow(base, p, i);
 }
 
 bool FileExists(const std::string& path) {

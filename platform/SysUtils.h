@@ -75,6 +75,8 @@ std::string FloatToStr(double v);
 // exist as written, each component matched without regard to letter case.
 // Returns the path with "/" separators when nothing matches.
 std::string ResolvePath(const std::string& path);
+// The same rules for a path below a native folder that is taken exactly as written.
+std::string ResolvePathBelow(const std::string& folder, const std::string& path);
 bool FileExists(const std::string& path);       // regular files only
 bool DirectoryExists(const std::string& path);
 bool ForceDirectories(const std::string& path);

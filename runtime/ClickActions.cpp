@@ -1,13 +1,18 @@
 #include "ClickActions.h"
 
-#include "Compilator11.h"
 #include "Buttons.h"
+#include "Compilator11.h"
 #include "Controls.h"
 #include "Dialogs.h"
+#include "ExtCtrls.h"
 #include "Launch.h"
 #include "StdCtrls.h"
 #include "SysUtils.h"
 #include "XFunctions.h"
+#if __has_include("ExtCtrls.h")
+#include "ExtCtrls.h"
+#define TOVAK_HAVE_IMAGE 1
+#endif
 
 #include <limits>
 #include <optional>
@@ -65,18 +70,21 @@ std::optional<std::string> SearchLaunchFile(const std::string& name) {
 
 void ShowEditText(const TComponent* owner, const std::string& name) {
     // A window without such a component: nothing to show.
-    if (const TControl* edit = FindEdit(owner, name)) ShowMessage(edit->Text());
+    if (const TEdit* edit = FindEdit(owner, name)) ShowMessage(edit->Text());
 }
 
 }  // namespace
 
-void SetCurrentWidget(const std::string& kind, TControl* control) {
-    if (TWeak<TControl>* current = CurrentOf(kind)) current->reset(control);
-}
-
 void SetCurrentButton(TButton* button) { CurrentButton.reset(button); }
 void SetCurrentSpeedButton(TSpeedButton* button) { CurrentSpeedButton.reset(button); }
 void SetCurrentEdit(TEdit* edit) { CurrentEdit.reset(edit); }
+void SetCurrentImage(TImage* image) { CurrentImage.reset(image); }
+#ifdef TOVAK_HAVE_IMAGE
+#endif
+
+void SetCurrentWidget(const std::string& kind, TControl* control) {
+    if (TWeak<TControl>* current = CurrentOf(kind)) current->reset(control);
+}
 
 TClickAction ParseClickAction(const std::string& value) {
     TClickAction action;

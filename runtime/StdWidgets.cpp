@@ -4,6 +4,7 @@
 #include "Compilator.h"
 #include "StdCtrls.h"
 #include "SysUtils.h"
+#include "Variants.h"
 #include "WidgetFrame.h"
 
 namespace {
@@ -12,16 +13,6 @@ TWeak<TLabel> LastLabel;
 TWeak<TButton> LastButton;
 TWeak<TSpeedButton> LastSpeedButton;
 TWeak<TEdit> LastEdit;
-
-// The platform's conversion of a text value to a truth value: "true" and "false" in any
-// case, and numbers (0 false, any other true).
-bool VariantTextToBool(const std::string& text) {
-    if (SameText(text, "true")) return true;
-    if (SameText(text, "false")) return false;
-    double number = 0;
-    if (TryStrToFloat(text, number)) return number != 0;
-    throw Exception(Format("Could not convert variant of type (%s) into type (%s)", {"String", "Boolean"}));
-}
 
 // "onclick" (or another notify slot) with a close value or a click action.
 bool BindNotifyRow(TNotifyEvent& slot, const std::string& value, bool clickActions) {
@@ -55,7 +46,7 @@ void SetLabelProperty(TLabel* label, const std::string& member) {
     } else if (n == "parentfont") {
         label->SetParentFont(TextToBool(v));
     } else if (n == "parentcolor") {
-        label->SetParentColor(VariantTextToBool(v));
+        label->SetParentColor(VarToBool(v));
     }
 }
 

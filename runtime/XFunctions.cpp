@@ -3,6 +3,7 @@
 #include "Forms.h"
 #include "Random.h"
 #include "ScriptCompiler.h"
+#include "StdCtrls.h"
 #include "SysUtils.h"
 #include "WinFunctions.h"
 #include "XEvents.h"
@@ -18,13 +19,8 @@ std::string Inner(const std::string& text, int64_t from) { return Copy(text, fro
 
 }  // namespace
 
-TControl* FindEdit(const TComponent* owner, const std::string& name) {
-    if (!owner) return nullptr;
-    TComponent* found = owner->FindComponent(name);
-    if (!found) return nullptr;
-    auto* control = dynamic_cast<TControl*>(found);
-    if (!control || std::string(found->ClassName()) != "TEdit") throw EInvalidCast("Invalid class typecast");
-    return control;
+TEdit* FindEdit(const TComponent* owner, const std::string& name) {
+    return owner ? CastTo<TEdit>(owner->FindComponent(name)) : nullptr;
 }
 
 TFunctionResult EvalFunction(const std::string& text) {
@@ -57,7 +53,7 @@ std::string EvalStringFunction(const std::string& text) {
     if (text == "@script_name") return GetCompiledFileName();
     if (StartsWith(text, "@getfrom")) {
         // No window yet, or no component of that name: the empty text.
-        const TControl* edit = FindEdit(GetCurrentForm(), Inner(text, 10));
+        const TEdit* edit = FindEdit(GetCurrentForm(), Inner(text, 10));
         return edit ? edit->Text() : std::string();
     }
     return "Uknown function";

@@ -23,11 +23,11 @@ int32_t EvalIntegerFunction(const std::string& text);
 bool EvalBooleanFunction(const std::string& text);
 
 class TComponent;
-class TControl;
+class TEdit;
 // The edit that `owner` owns under `name` (compared without regard to case); null when
 // there is no owner or no such component. Raises EInvalidCast for a component that is
 // not an edit.
-TControl* FindEdit(const TComponent* owner, const std::string& name);
+TEdit* FindEdit(const TComponent* owner, const std::string& name);
 
 // The line that "@copyright" gives.
 extern const char* const CopyrightLine;

@@ -11,14 +11,20 @@
 
 namespace {
 
+const char* const FolderName = "\\TVKSCRIPT";
 const char* const NativeCodeName = "TVKNATCODE_";
+// The new text is written here and then renamed over the file.
+const char* const NewSuffix = ".new";
 
-// TEMP, else TMPDIR, hold the user's own temporary folder; the shared /tmp gets a
-// folder per user.
+// The user's temporary folder, exactly as the environment names it: TEMP, else TMPDIR,
+// else the user's private XDG_RUNTIME_DIR. Only the folder that is appended to it
+// follows the script's path rules. Without any of them the shared /tmp gets a folder
+// per user.
 std::string NativeCodeFolder() {
-    std::string temp = GetEnvironmentVariable("TEMP");
-    if (temp.empty()) temp = GetEnvironmentVariable("TMPDIR");
-    if (!temp.empty()) return ResolvePath(temp + "\\TVKSCRIPT");
+    for (const char* name : {"TEMP", "TMPDIR", "XDG_RUNTIME_DIR"}) {
+        std::string base = GetEnvironmentVariable(name);
+        if (!base.empty()) return ResolvePathBelow(base, FolderName);
+    }
     return "/tmp/TVKSCRIPT-" + std::to_string(::geteuid());
 }
 
@@ -27,34 +33,83 @@ std::string NativeCodeFolder() {
     RaiseInOutError(err);
 }
 
+// A folder that is there but not this user's own private folder: the message names it.
+[[noreturn]] void RefuseFolder(int fd, const std::string& folder) {
+    if (fd >= 0) ::close(fd);
+    throw EInOutError(InOutErrorText(EACCES) + ": folder \"" + folder + "\"");
+}
+
 // The folder, made when missing; only a real folder of this user is taken, and
 // it is kept private.
 int OpenFolder(const std::string& folder) {
     ::mkdir(folder.c_str(), 0700);  // failure shows when it is opened
     int dfd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (dfd < 0) Fail(-1, errno == ENOENT ? ENOTDIR : errno);
     struct stat st;
+    if (dfd < 0) {
+        int err = errno;
+        if (err != ENOENT && ::lstat(folder.c_str(), &st) == 0) RefuseFolder(-1, folder);  // a link or a file
+        Fail(-1, err == ENOENT ? ENOTDIR : err);
+    }
     if (::fstat(dfd, &st) != 0) Fail(dfd, errno);
-    if (st.st_uid != ::geteuid()) Fail(dfd, EACCES);
+    if (st.st_uid != ::geteuid()) RefuseFolder(dfd, folder);
     if ((st.st_mode & 07777) != 0700 && ::fchmod(dfd, 0700) != 0) Fail(dfd, errno);
     return dfd;
 }
 
+// Only a plain file of this user with no second name is written: nothing that another
+// user planted or linked in.
+bool OwnPlainFile(const struct stat& st) {
+    return S_ISREG(st.st_mode) && st.st_uid == ::geteuid() && st.st_nlink == 1;
+}
+
+// Opens and locks the file, made when missing. Readers are welcome; a second writer is
+// refused until this one closes. Retries when another writer replaced the file between
+// the open and the lock.
+int OpenLocked(int dfd, const std::string& name) {
+    for (int attempt = 0;; ++attempt) {
+        int fd = ::openat(dfd, name.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
+        if (fd < 0) Fail(-1, errno);
+        struct stat st;
+        if (::fstat(fd, &st) != 0) Fail(fd, errno);
+        if (!OwnPlainFile(st)) Fail(fd, EACCES);
+        if (::flock(fd, LOCK_EX | LOCK_NB) != 0) Fail(fd, errno);
+        struct stat now;
+        if (::fstatat(dfd, name.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0 && now.st_dev == st.st_dev &&
+            now.st_ino == st.st_ino)
+            return fd;
+        if (attempt == 3) Fail(fd, EAGAIN);
+        ::close(fd);
+    }
+}
+
 }  // namespace
 
-std::string NativeCodeFileName() { return NativeCodeFolder() + "/" + NativeCodeName; }
+std::string NativeCodeFileName() { return ResolvePathBelow(NativeCodeFolder(), NativeCodeName); }
 
 void WriteNativeCodeFile(const TLineArray& nativeCode) {
-    int dfd = OpenFolder(NativeCodeFolder());
-    int fd = ::openat(dfd, NativeCodeName, O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
-    int err = errno;
+    const std::string folder = NativeCodeFolder();
+    const std::string name = ExtractFileName(ResolvePathBelow(folder, NativeCodeName));
+    const std::string newName = name + NewSuffix;
+    int dfd = OpenFolder(folder);
+    int fd = -1;
+    try {
+        fd = OpenLocked(dfd, name);
+        // The lock covers the new file too; one left by a killed run goes first.
+        ::unlinkat(dfd, newName.c_str(), 0);
+        int nfd = ::openat(dfd, newName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (nfd < 0) RaiseInOutError(errno);
+        try {
+            WriteTextLinesAndClose(nfd, nativeCode);
+            if (::renameat(dfd, newName.c_str(), dfd, name.c_str()) != 0) RaiseInOutError(errno);
+        } catch (...) {
+            ::unlinkat(dfd, newName.c_str(), 0);
+            throw;
+        }
+    } catch (...) {
+        if (fd >= 0) ::close(fd);
+        ::close(dfd);
+        throw;
+    }
+    ::close(fd);
     ::close(dfd);
-    if (fd < 0) Fail(-1, err);
-    struct stat st;
-    if (::fstat(fd, &st) != 0) Fail(fd, errno);
-    if (!S_ISREG(st.st_mode)) Fail(fd, EACCES);
-    // Readers are welcome; a second writer is refused until this one closes.
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) Fail(fd, errno);
-    if (::ftruncate(fd, 0) != 0) Fail(fd, errno);
-    WriteTextLinesAndClose(fd, nativeCode);
 }

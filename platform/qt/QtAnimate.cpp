@@ -33,20 +33,9 @@ protected:
     }
 };
 
-AnimateWidget* WidgetOfAnimate(const TAnimate* a) {
-    return a->Impl() ? static_cast<AnimateWidget*>(a->Impl()->widget) : nullptr;
-}
-
 }  // namespace
 
-TControlImpl* TAnimate::CreateImpl() {
-    EnsureQtApplication();
-    auto* impl = new TControlImpl;
-    auto* w = new AnimateWidget(this);
-    impl->widget = impl->client = w;
-    impl->links = {w};
-    return impl;
-}
+TControlImpl* TAnimate::CreateImpl() { return NewImpl<AnimateWidget>(this); }
 
 void TAnimate::ApplyAll() {
     TWinControl::ApplyAll();
@@ -54,7 +43,7 @@ void TAnimate::ApplyAll() {
 }
 
 void TAnimate::ApplyPlaying() {
-    AnimateWidget* w = WidgetOfAnimate(this);
+    AnimateWidget* w = WidgetAs<AnimateWidget>(this);
     if (!w) return;
     if (active_ && Open())
         w->timer->start(clip_.FrameInterval());
@@ -64,5 +53,5 @@ void TAnimate::ApplyPlaying() {
 }
 
 void TAnimate::ApplyFrame() {
-    if (AnimateWidget* w = WidgetOfAnimate(this)) w->update();
+    if (AnimateWidget* w = WidgetAs<AnimateWidget>(this)) w->update();
 }

@@ -19,27 +19,22 @@ public:
     }
 };
 
-SpeedButtonWidget* SpeedButtonOf(const TSpeedButton* b) {
-    return b->Impl() ? static_cast<SpeedButtonWidget*>(b->Impl()->widget) : nullptr;
-}
-
 }  // namespace
 
-TControlImpl* TSpeedButton::CreateImpl() {
-    EnsureQtApplication();
-    auto* impl = new TControlImpl;
-    auto* w = new SpeedButtonWidget(this);
-    impl->widget = impl->client = w;
-    impl->links = {w};
-    return impl;
-}
+TControlImpl* TSpeedButton::CreateImpl() { return NewImpl<SpeedButtonWidget>(this); }
 
 void TSpeedButton::ApplyAll() {
     TGraphicControl::ApplyAll();
-    SpeedButtonOf(this)->setAutoRaise(flat_);
+    ApplyFlat();
+    ApplyGlyph();
 }
 
-void TSpeedButton::ApplyText() { SpeedButtonOf(this)->setText(DisplayText(Caption())); }
+void TSpeedButton::ApplyFlat() { WidgetAs<SpeedButtonWidget>(this)->setAutoRaise(flat_); }
+
+// The glyph's picture is drawn by the picture work; until then the face shows the caption.
+void TSpeedButton::ApplyGlyph() { Invalidate(); }
+
+void TSpeedButton::ApplyText() { WidgetAs<SpeedButtonWidget>(this)->setText(DisplayText(Caption())); }
 
 void TSpeedButton::ApplyColor() {
     QWidget* w = Impl()->widget;

@@ -21,7 +21,7 @@ void TControl::ApplyAll() {
     ApplyVisible();
 }
 
-void TControl::ApplyBounds() { impl_->widget->setGeometry(left_, top_, width_, height_); }
+void TControl::ApplyBounds() { impl_->widget->setGeometry(GeometryOf(left_, top_, width_, height_)); }
 
 void TControl::ApplyVisible() {
     QWidget* w = impl_->widget;
@@ -163,6 +163,16 @@ void TMouse::SetCursorPos(TPoint p) {
 
 int TScreen::Width() const { return PrimaryGeometry(false).width(); }
 int TScreen::Height() const { return PrimaryGeometry(false).height(); }
+
+int TScreen::DesktopWidth() const {
+    QScreen* s = QGuiApplication::primaryScreen();
+    return s ? s->virtualGeometry().width() : 0;
+}
+
+int TScreen::DesktopHeight() const {
+    QScreen* s = QGuiApplication::primaryScreen();
+    return s ? s->virtualGeometry().height() : 0;
+}
 
 TRect TScreen::WorkArea() const {
     QRect r = PrimaryGeometry(true);

@@ -13,6 +13,8 @@
 #include <QPlainTextEdit>
 #include <QScrollBar>
 
+#include <limits>
+
 namespace {
 
 class LabelWidget : public Linked<QLabel> {
@@ -37,6 +39,8 @@ public:
 class EditWidget : public Linked<QLineEdit> {
 public:
     explicit EditWidget(TEdit* edit) : Linked<QLineEdit>(edit) {
+        // The box keeps every character it is given.
+        setMaxLength(std::numeric_limits<int>::max());
         connect(this, &QLineEdit::textEdited, this, [this](const QString& text) {
             auto* e = static_cast<TEdit*>(control);
             if (!e) return;
@@ -46,17 +50,6 @@ public:
     }
 };
 
-EditWidget* EditOf(const TEdit* e) { return e->Impl() ? static_cast<EditWidget*>(e->Impl()->widget) : nullptr; }
-
-template <class W, class C>
-TControlImpl* SingleWidgetImpl(C* control) {
-    EnsureQtApplication();
-    auto* impl = new TControlImpl;
-    auto* w = new W(control);
-    impl->widget = impl->client = w;
-    impl->links = {w};
-    return impl;
-}
 
 class StringsModel : public QAbstractListModel {
 public:
@@ -155,9 +148,9 @@ void SetBaseColor(QWidget* w, TColor color) {
 
 // ---- TLabel ----
 
-TControlImpl* TLabel::CreateImpl() { return SingleWidgetImpl<LabelWidget>(this); }
+TControlImpl* TLabel::CreateImpl() { return NewImpl<LabelWidget>(this); }
 
-void TLabel::ApplyText() { static_cast<LabelWidget*>(Impl()->widget)->setText(DisplayText(Caption())); }
+void TLabel::ApplyText() { WidgetAs<LabelWidget>(this)->setText(DisplayText(Caption())); }
 
 void TLabel::ApplyColor() {
     QWidget* w = Impl()->widget;
@@ -179,13 +172,13 @@ TPoint TLabel::TextExtent() const {
 
 // ---- TButton ----
 
-TControlImpl* TButton::CreateImpl() { return SingleWidgetImpl<ButtonWidget>(this); }
+TControlImpl* TButton::CreateImpl() { return NewImpl<ButtonWidget>(this); }
 
-void TButton::ApplyText() { static_cast<ButtonWidget*>(Impl()->widget)->setText(DisplayText(Caption())); }
+void TButton::ApplyText() { WidgetAs<ButtonWidget>(this)->setText(DisplayText(Caption())); }
 
 // ---- TEdit ----
 
-TControlImpl* TEdit::CreateImpl() { return SingleWidgetImpl<EditWidget>(this); }
+TControlImpl* TEdit::CreateImpl() { return NewImpl<EditWidget>(this); }
 
 void TEdit::ApplyAll() {
     TWinControl::ApplyAll();
@@ -193,7 +186,7 @@ void TEdit::ApplyAll() {
 }
 
 void TEdit::ApplyText() {
-    EditWidget* w = EditOf(this);
+    EditWidget* w = WidgetAs<EditWidget>(this);
     const QString text = ToQString(Text());
     if (w->text() != text) w->setText(text);
 }
@@ -208,7 +201,7 @@ void TEdit::ApplyColor() {
 void TEdit::SetCtl3D(bool v) {
     ctl3D_ = v;
     // A flat border: a one-pixel line instead of the sunken frame.
-    if (EditWidget* w = EditOf(this)) w->setStyleSheet(v ? QString() : QStringLiteral("QLineEdit { border: 1px solid palette(dark); }"));
+    if (EditWidget* w = WidgetAs<EditWidget>(this)) w->setStyleSheet(v ? QString() : QStringLiteral("QLineEdit { border: 1px solid palette(dark); }"));
 }
 
 // ---- TListBox ----

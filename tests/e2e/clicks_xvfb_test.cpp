@@ -6,6 +6,9 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <thread>
 
@@ -27,6 +30,13 @@ std::string Script(const std::string& title, const std::string& vars, const std:
            "$ITEMS {\r\ncreate form [Form1];\r\n" + items + "}\r\n"
            "$OBJECTS {\r\nForm1 {\r\nproperty title=\"" + title + "\";\r\n" + formMembers + "}\r\n" + objects + "}\r\n"
            "$CODE {\r\n" + code + "}\r\n$SHOWFORM;\r\n!script;\r\n";
+}
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
 }
 
 template <class F>
@@ -78,6 +88,86 @@ TEST_F(Clicks, DraggingTheWindowMovesItsCornerToThePointer) {
     EXPECT_TRUE(tovak.StillRunningAfter(100));
     ASSERT_TRUE(CloseWindow(display_, window->id));
     const ProcessResult r = tovak.Wait(10000);
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+}
+
+// A window "Actions" with one button at (20, 20), 120 x 30, whose click runs the value of
+// the variable "action" (a variable keeps the value's case).
+std::string ButtonScript(const std::string& action) {
+    return Script("Actions", "var action=\"" + action + "\";\r\n", "property width=300;\r\nproperty height=200;\r\n",
+                  "create button [Button1];\r\n",
+                  "Button1 {\r\nproperty left=20;\r\nproperty top=20;\r\nproperty width=120;\r\nproperty height=30;\r\n"
+                  "event onclick=$action;\r\n}\r\n");
+}
+
+TEST_F(Clicks, RunStartsTheProgramWithoutArguments) {
+    const std::string marker = dir_.path() + "/started";
+    const std::string prog = dir_.write("start me", "#!/bin/sh\necho \"$#:$1\" > '" + marker + ".tmp'\nmv '" + marker +
+                                                        ".tmp' '" + marker + "'\n");
+    std::filesystem::permissions(prog, std::filesystem::perms::owner_all);
+    const std::string path = dir_.write("run.tvo", ButtonScript("@run(button,'" + prog + "')"));
+    Process tovak({bin_, path}, Xvfb::Shared().QtEnv());
+    auto window = Start(tovak, "Actions");
+    ASSERT_TRUE(window) << tovak.Wait(1000).err;
+    ASSERT_TRUE(ClickInWindow(display_, *window, 60, 35));
+    EXPECT_TRUE(WaitUntil([&] { return std::filesystem::exists(marker); })) << tovak.Wait(1000).err;
+    EXPECT_EQ(ReadFile(marker), "0:\n");
+    ASSERT_TRUE(CloseWindow(display_, window->id));
+    const ProcessResult r = tovak.Wait(10000);
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+}
+
+TEST_F(Clicks, ScriptOpensASecondWindowForAPathWithABlank) {
+    const std::string second =
+        dir_.write("second window.tvo", Script("Second window", "", "property left=400;\r\nproperty top=300;\r\n"));
+    const std::string path = dir_.write("first.tvo", ButtonScript("@script(button,'" + second + "')"));
+    Process tovak({bin_, path}, Xvfb::Shared().QtEnv());
+    auto window = Start(tovak, "Actions");
+    ASSERT_TRUE(window) << tovak.Wait(1000).err;
+    ASSERT_TRUE(ClickInWindow(display_, *window, 60, 35));
+    auto other = WaitForWindow(display_, [&](const XWindowInfo& w) { return w.title == "Second window"; });
+    ASSERT_TRUE(other) << tovak.Wait(1000).err;
+    // Another process: the first window stays.
+    EXPECT_NE(other->pid, tovak.Pid());
+    EXPECT_TRUE(WindowNow(display_, window->id));
+    ASSERT_TRUE(CloseWindow(display_, other->id));
+    EXPECT_TRUE(WaitUntil([&] { return !WindowNow(display_, other->id); }));
+    EXPECT_TRUE(tovak.StillRunningAfter(50));
+    ASSERT_TRUE(CloseWindow(display_, window->id));
+    const ProcessResult r = tovak.Wait(10000);
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+}
+
+TEST_F(Clicks, MessageShowsItsBoxAndTheWindowStays) {
+    const std::string path = dir_.write("msg.tvo", ButtonScript("@msg(button,'Hello there')"));
+    Process tovak({bin_, path}, Xvfb::Shared().QtEnv());
+    auto window = Start(tovak, "Actions");
+    ASSERT_TRUE(window) << tovak.Wait(1000).err;
+    for (int round = 0; round < 2; ++round) {
+        ASSERT_TRUE(ClickInWindow(display_, *window, 60, 35));
+        auto box = WaitForBox(display_, tovak.Pid(), {window->id});
+        ASSERT_TRUE(box) << "round " << round << tovak.Wait(1000).err;
+        ASSERT_TRUE(AnswerBox(display_, *box));
+        EXPECT_TRUE(WaitUntil([&] { return !WindowNow(display_, box->id); })) << "round " << round;
+    }
+    EXPECT_TRUE(tovak.StillRunningAfter(50));
+    ASSERT_TRUE(CloseWindow(display_, window->id));
+    const ProcessResult r = tovak.Wait(10000);
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+}
+
+TEST_F(Clicks, CloseWithMessageEndsTheProgramAfterTheBox) {
+    const std::string path = dir_.write("close.tvo", ButtonScript("onclosemsg"));
+    Process tovak({bin_, path}, Xvfb::Shared().QtEnv());
+    auto window = Start(tovak, "Actions");
+    ASSERT_TRUE(window) << tovak.Wait(1000).err;
+    ASSERT_TRUE(ClickInWindow(display_, *window, 60, 35));
+    auto box = WaitForBox(display_, tovak.Pid(), {window->id});
+    ASSERT_TRUE(box) << tovak.Wait(1000).err;
+    EXPECT_TRUE(tovak.StillRunningAfter(50));
+    ASSERT_TRUE(AnswerBox(display_, *box));
+    const ProcessResult r = tovak.Wait(10000);
+    EXPECT_FALSE(r.timedOut);
     EXPECT_EQ(r.exitCode, 0) << r.err;
 }
 

@@ -10,10 +10,11 @@
 
 namespace {
 
-std::string Script(const std::string& members, const std::string& code = "stopexecute;\r\n") {
+std::string Script(const std::string& members, const std::string& code = "stopexecute;\r\n",
+                   const std::string& items = "", const std::string& objects = "") {
     return "#PROJECT xxxxxTVK_SCRIPT; xxxxxxxx\"1.1\"\r\nscript S;\r\n$VAR {\r\n}\r\n"
-           "$ITEMS {\r\ncreate form [Form1];\r\n}\r\n"
-           "$OBJECTS {\r\nForm1 {\r\n" + members + "}\r\n}\r\n"
+           "$ITEMS {\r\ncreate form [Form1];\r\n" + items + "}\r\n"
+           "$OBJECTS {\r\nForm1 {\r\n" + members + "}\r\n" + objects + "}\r\n"
            "$CODE {\r\n" + code + "}\r\n!script;\r\n";
 }
 
@@ -34,6 +35,15 @@ TEST(FunctionsExit, ErrorsAndHostileValues) {
         {"random number as a size", Script("property width=@I:random(300);\r\nproperty top=@I:random;\r\n"), 0, ""},
         {"negative bound", Script("property width=@I:random(-2147483648);\r\n"), 0, ""},
         {"1 MB of nested prefixes", Script("property title=" + chain + "ver_tvk_studio;\r\n"), 0, ""},
+        {"label colour that is no truth value",
+         Script("", "stopexecute;\r\n", "create label [Label1];\r\n", "Label1 {\r\nproperty parentcolor=yes;\r\n}\r\n"), 1,
+         "Could not convert variant of type (String) into type (Boolean)"},
+        {"label colour from a number", Script("", "stopexecute;\r\n", "create label [Label1];\r\n",
+                                              "Label1 {\r\nproperty parentcolor=0;\r\nproperty parentcolor=TRUE;\r\n}\r\n"),
+         0, ""},
+        {"random bound in a button's size",
+         Script("", "stopexecute;\r\n", "create button [B];\r\n", "B {\r\nproperty width=@I:random(12x);\r\n}\r\n"), 1,
+         "'12x' is not a valid integer value"},
         {"text function as a number", Script("property width=@copyright;\r\n"), 1,
          "'Copyright (c) 2008-2026 the Tovak developers' is not a valid integer value"},
     };
@@ -46,7 +56,10 @@ TEST(FunctionsExit, ErrorsAndHostileValues) {
         EXPECT_FALSE(r.timedOut) << c.what;
         EXPECT_EQ(r.exitCode, c.exitCode) << c.what << "\n" << r.err.substr(0, 300);
         if (!c.stderrText.empty()) {
-            EXPECT_NE(r.err.find(c.stderrText), std::string::npos) << c.what << "\n" << r.err.substr(0, 300);
+            // Once: the box's text goes to standard error a single time.
+            const size_t first = r.err.find(c.stderrText);
+            EXPECT_NE(first, std::string::npos) << c.what << "\n" << r.err.substr(0, 300);
+            EXPECT_EQ(r.err.find(c.stderrText, first + 1), std::string::npos) << c.what << "\n" << r.err.substr(0, 300);
         }
     }
 }

@@ -178,7 +178,12 @@ TEST(AviClip, ClipsThatCannotBeOpened) {
         {"zero width", spec([](ClipSpec& s) { s.width = 0; })},
         {"zero height", spec([](ClipSpec& s) { s.height = 0; })},
         {"huge frames", spec([](ClipSpec& s) { s.width = 60000; s.height = 60000; })},
-        {"too many pixels", spec([](ClipSpec& s) { s.width = 16384; s.height = 16384; })},
+        {"too many pixels", spec([](ClipSpec& s) { s.width = 4097; s.height = 4096; })},
+        {"found by the fuzzer: 8198 x 14851 RLE8", spec([](ClipSpec& s) {
+             s.compression = 1;
+             s.width = 8198;
+             s.height = 14851;
+         })},
         {"no frames", spec([](ClipSpec& s) { s.frames.clear(); })},
         {"a frame shorter than the picture", spec([](ClipSpec& s) { s.frames[1].resize(5); })},
         {"top-down RLE", spec([](ClipSpec& s) { s.compression = 1; s.height = -2; })},

@@ -1,9 +1,12 @@
 // Click actions: parsing of the values, binding to the current widgets, the handlers.
+#include "Buttons.h"
 #include "ClickActions.h"
 #include "Compilator11.h"
 #include "Controls.h"
 #include "Forms.h"
+#include "HostWindowTest.h"
 #include "ModalBoxes.h"
+#include "StdCtrls.h"
 #include "SysUtils.h"
 #include "TestSupport.h"
 
@@ -17,6 +20,14 @@
 namespace {
 
 using namespace std::chrono_literals;
+
+void Clear() {
+    for (const char* kind : {"button", "speedbutton", "image", "edit"}) SetCurrentWidget(kind, nullptr);
+    SetLaunchScriptName("");
+    SetLaunchProgramName("");
+    SetClickMessageText("");
+    SetGetTextEditName("");
+}
 
 // A window with one control per widget kind, each the current widget of its kind; no
 // current widget and no stored argument is left behind.
@@ -36,13 +47,6 @@ protected:
     void TearDown() override {
         delete form_;
         Clear();
-    }
-    static void Clear() {
-        for (const char* kind : {"button", "speedbutton", "image", "edit"}) SetCurrentWidget(kind, nullptr);
-        SetLaunchScriptName("");
-        SetLaunchProgramName("");
-        SetClickMessageText("");
-        SetGetTextEditName("");
     }
     void MakeCurrent() {
         const char* kinds[] = {"button", "speedbutton", "image", "edit"};
@@ -239,6 +243,108 @@ TEST_F(ClickActions, ShowEditTextNeedsAnExistingEdit) {
     SetGetTextEditName("EDIT1");
     EXPECT_THROW(GetTextClick(SpeedButton()), EInvalidCast);
     EXPECT_EQ(boxes.Count(), 0u);
+}
+
+// ---- through the widget builders ----
+
+class ClickActionsInScripts : public HostWindowTest {
+protected:
+    void TearDown() override {
+        HostWindowTest::TearDown();
+        Clear();
+    }
+    // Runs a script with the window first, then one widget per entry of `widgets`
+    // ("kind Name" and its member lines).
+    void Run(const std::vector<std::pair<std::string, TLineArray>>& widgets, const TLineArray& vars = {}) {
+        TLineArray items, objects;
+        for (const auto& [item, members] : widgets) {
+            const std::string kind = item.substr(0, item.find(' ')), name = item.substr(item.find(' ') + 1);
+            items.push_back("create " + kind + " [" + name + "];");
+            objects.push_back("OBJ" + UpperCase(name) + " START");
+            objects.insert(objects.end(), members.begin(), members.end());
+            objects.push_back("OBJ" + UpperCase(name) + " END");
+        }
+        RunNativeCode(WidgetScript(items, objects, vars));
+    }
+    TControl* Widget(const std::string& name) { return dynamic_cast<TControl*>(host_->FindComponent(name)); }
+    // Clicks the widget and returns the texts of the boxes shown.
+    std::vector<std::string> Click(const std::string& name) {
+        ModalBoxes boxes;
+        TControl* w = Widget(name);
+        EXPECT_NE(w, nullptr) << name;
+        if (w) w->Click();
+        std::vector<std::string> texts;
+        for (const auto& b : boxes.Boxes()) texts.push_back(b.text);
+        return texts;
+    }
+    using Texts = std::vector<std::string>;
+};
+
+TEST_F(ClickActionsInScripts, TheLastBindingsTextServesEveryWidgetOfTheAction) {
+    Run({{"button One", {"property left=1;", "event onclick=@msg(button,'one');"}},
+         {"button Two", {"property left=90;", "event onclick=@msg(button,'two');"}}});
+    EXPECT_EQ(Click("One"), Texts{"two"});
+    EXPECT_EQ(Click("Two"), Texts{"two"});
+}
+
+TEST_F(ClickActionsInScripts, ActionsWrittenInTheLineArriveLowerCasedFromVariablesAsStored) {
+    Run({{"button Direct", {"event onclick=@msg(button,'Hello');"}}});
+    EXPECT_EQ(Click("Direct"), Texts{"hello"});
+    Run({{"button FromVar", {"event onclick=$greet;"}}}, {"var greet=\"@msg(button,'Hello')\";"});
+    EXPECT_EQ(Click("FromVar"), Texts{"Hello"});
+}
+
+TEST_F(ClickActionsInScripts, TheKindNamesTheWidgetThatIsBound) {
+    Run({{"button Early", {"event onclick=@msg(speedbutton,'none yet');"}},
+         {"speedbutton Speed1", {"event onclick=onclose;"}},
+         {"button Button1", {"event onclick=@msg(speedbutton,'x');"}},
+         {"edit Edit1", {"event onchange=@msg(edit,'typed');"}},
+         {"button Button2", {"event onclick=@script(label,'next.tvo');"}}});
+    // No speed button existed for the first action: nothing was bound anywhere.
+    EXPECT_EQ(Widget("Early")->OnClick, nullptr);
+    EXPECT_EQ(Click("Speed1"), Texts{"typed"});
+    EXPECT_EQ(Widget("Button1")->OnClick, nullptr);
+    // "onchange" binds the edit's OnClick, not its OnChange.
+    EXPECT_EQ(Widget("Edit1")->OnClick, &MessageClick);
+    EXPECT_EQ(static_cast<TEdit*>(Widget("Edit1"))->OnChange, nullptr);
+    EXPECT_EQ(GetLaunchScriptName(), "next.tvo");
+    EXPECT_EQ(Widget("Button2")->OnClick, nullptr);
+}
+
+TEST_F(ClickActionsInScripts, ABlankAfterTheCommaKeepsTheQuoteInTheName) {
+    Run({{"button Button1", {"event onclick=@script(button, 'next.tvo');"}}});
+    EXPECT_EQ(GetLaunchScriptName(), "'next.tvo");
+    EXPECT_EQ(Click("Button1"), Texts{"Script no found"});
+}
+
+TEST_F(ClickActionsInScripts, GetFromShowsWhileTheWindowIsBuilt) {
+    ModalBoxes boxes;
+    Run({{"button Button1", {"event onclick=@getfrom(Ready);"}}});
+    ASSERT_EQ(boxes.Count(), 1u);
+    EXPECT_EQ(boxes.Boxes()[0].text, "ready");
+    EXPECT_EQ(Widget("Button1")->OnClick, nullptr);
+}
+
+TEST_F(ClickActionsInScripts, ActualizeReportsTheUpdateAlsoOnAnEdit) {
+    Run({{"button Button1", {"event onclick=@actualize(button);"}},
+         {"edit Edit2", {"event onclick=@actualize(edit);"}}});
+    EXPECT_EQ(Click("Button1"), Texts{"Form was updated"});
+    EXPECT_EQ(Click("Edit2"), Texts{"Form was updated"});
+}
+
+TEST_F(ClickActionsInScripts, TestClickShowsTheTextOfEdit1) {
+    Run({{"edit Edit1", {"property title=typed text;"}},
+         {"speedbutton Speed1", {"property left=200;", "event onclick=testclick;"}},
+         {"button Button1", {"property left=300;", "event onclick=$gettext;"}},
+         {"edit Other", {"property top=40;", "property title=other text;"}}},
+        {"var gettext=@gettext(button,OTHER);"});
+    EXPECT_EQ(Click("Speed1"), Texts{"typed text"});
+    static_cast<TEdit*>(Widget("Edit1"))->SetText("changed");
+    EXPECT_EQ(Click("Speed1"), Texts{"changed"});
+    EXPECT_EQ(Click("Button1"), Texts{"other text"});
+    // Without an edit named "edit1" a click shows nothing.
+    delete Widget("Edit1");
+    EXPECT_EQ(Click("Speed1"), Texts{});
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "Controls.h"
 #include "Forms.h"
 #include "OSVersion.h"
+#include "StdCtrls.h"
 #include "WinFunctions.h"
 #include "XEvents.h"
 #include "XFunctions.h"
@@ -210,7 +211,13 @@ TEST_F(Functions, GetFromReadsAnEditOfTheCurrentWindow) {
     TForm form(nullptr);
     SetCurrentForm(&form);
     EXPECT_EQ(Text("@getfrom(Edit1)"), "");
-    auto* other = new TControl(&form);
+    auto* edit = new TEdit(&form);
+    edit->SetName("Edit1");
+    edit->SetText("first");
+    EXPECT_EQ(Text("@getfrom(Edit1)"), "first");
+    edit->SetText("second");
+    EXPECT_EQ(Text("@S:getfrom(EDIT1)"), "second");
+    auto* other = new TButton(&form);
     other->SetName("Other1");
     try {
         Text("@getfrom(other1)");

@@ -5,6 +5,7 @@
 #include "Compilator11.h"
 #include "Forms.h"
 #include "HostWindowTest.h"
+#include "ClickActions.h"
 #include "ObjectIndex.h"
 #include "Q11Ctrls.h"
 #include "StdCtrls.h"
@@ -30,16 +31,7 @@ protected:
     // holds the OBJECTS section after the form's block.
     void Run(const TLineArray& items, const TLineArray& objects, const TLineArray& vars = {},
              const TLineArray& code = {}) {
-        TLineArray all = {"BEGIN VAR"};
-        all.insert(all.end(), vars.begin(), vars.end());
-        all.insert(all.end(), {"END VAR", "BEGIN ITEMS", "create form [Form1];"});
-        all.insert(all.end(), items.begin(), items.end());
-        all.insert(all.end(), {"END ITEMS", "BEGIN OBJECTS", "OBJFORM1 START", "property title=W;", "OBJFORM1 END"});
-        all.insert(all.end(), objects.begin(), objects.end());
-        all.insert(all.end(), {"END OBJECTS", "BEGIN CODE"});
-        all.insert(all.end(), code.begin(), code.end());
-        all.push_back("END CODE");
-        RunNativeCode(all);
+        RunNativeCode(WidgetScript(items, objects, vars, code));
     }
     // One widget of the kind named `name` with the given member lines.
     void RunOne(const std::string& kind, const std::string& name, const TLineArray& members,
@@ -218,7 +210,7 @@ TEST_F(Widgets, EventLinesAloneGiveNoParent) {
 }
 
 TEST_F(Widgets, EveryPropertyLineRunsTheParentStep) {
-    for (const std::string& line : {"property  title=x;", "property title = x;", "property;", "property",
+    for (const char* line : {"property  title=x;", "property title = x;", "property;", "property",
                                     "property nothing=1;"}) {
         RunOne("button", "B", {line});
         auto* b = Find<TButton>("B");
@@ -334,6 +326,194 @@ TEST_F(Widgets, FileLookUpRule) {
     SetObjectPath(dir.path() + "\\objects\\");
     EXPECT_EQ(FindObjectFile("pic.bmp"), objects + "pic.bmp");
     SetObjectPath("");
+}
+
+// ---- the rows and events of the four kinds ----
+
+struct KindCase {
+    const char* kind;
+    TLineArray lines;
+    std::function<void(TControl&)> check;
+};
+
+const TLineArray DragVars = {"var down=FRM_MOUSE_DOWN;", "var Drag=FRM_MOUSE_DOWN;", "var up=FRM_MOUSE_UP;",
+                             "var move=FRM_MOUSE_MOVE;", "var close=onclose;", "var Loud=ONCLOSE;"};
+
+template <class T>
+std::function<void(TControl&)> As(std::function<void(T&)> check) {
+    return [check](TControl& c) {
+        T* t = dynamic_cast<T*>(&c);
+        ASSERT_TRUE(t);
+        check(*t);
+    };
+}
+
+TEST_F(Widgets, KindRowsAndEvents) {
+    const KindCase cases[] = {
+        // label
+        {"label", {"property left=4;"}, As<TLabel>([](TLabel& l) { EXPECT_EQ(l.Caption(), "W1"); })},
+        {"label", {"property +title=!;"}, As<TLabel>([](TLabel& l) { EXPECT_EQ(l.Caption(), "W1!"); })},
+        {"label", {"property title=Total;", "property +title=:;", "property *title=12;", "property **title=end;"},
+         As<TLabel>([](TLabel& l) { EXPECT_EQ(l.Caption(), "Total:\r12\r\rend"); })},
+        {"label", {"property transparent=yes;"}, As<TLabel>([](TLabel& l) { EXPECT_TRUE(l.Transparent()); })},
+        {"label", {"property transparent=1;"}, As<TLabel>([](TLabel& l) { EXPECT_FALSE(l.Transparent()); })},
+        {"label", {"property color.i=255;"}, As<TLabel>([](TLabel& l) {
+             EXPECT_EQ(l.Color(), clRed);
+             EXPECT_FALSE(l.ParentColor());
+         })},
+        {"label", {"property color.i=255;", "property parentcolor=true;"},
+         As<TLabel>([](TLabel& l) { EXPECT_TRUE(l.ParentColor()); })},
+        {"label", {"property color.i=255;", "property parentcolor=TRUE;"},
+         As<TLabel>([](TLabel& l) { EXPECT_TRUE(l.ParentColor()); })},
+        {"label", {"property parentcolor=0;"}, As<TLabel>([](TLabel& l) { EXPECT_FALSE(l.ParentColor()); })},
+        {"label", {"property parentcolor=2.5;"}, As<TLabel>([](TLabel& l) { EXPECT_TRUE(l.ParentColor()); })},
+        {"label", {"property font.name=Serif;"}, As<TLabel>([](TLabel& l) {
+             EXPECT_EQ(l.Font().Name(), "Serif");
+             EXPECT_FALSE(l.ParentFont());
+         })},
+        {"label", {"property font.name=Serif;", "property parentfont=0;"},
+         As<TLabel>([](TLabel& l) { EXPECT_TRUE(l.ParentFont()); })},
+        {"label", {"property font.color.i=0xFF0000;"}, As<TLabel>([](TLabel& l) { EXPECT_EQ(l.Font().Color(), clBlue); })},
+        {"label", {"property autosize=false;", "property width=300;", "property title=x;"},
+         As<TLabel>([](TLabel& l) {
+             EXPECT_FALSE(l.AutoSize());
+             EXPECT_EQ(l.Width(), 300);
+         })},
+        {"label", {"property align=alclient;"}, As<TLabel>([](TLabel& l) { EXPECT_EQ(l.Align(), alNone); })},
+        {"label", {"event OnClick=OnClose;"}, As<TLabel>([](TLabel& l) { EXPECT_EQ(l.OnClick, CloseFormClick); })},
+        {"label", {"event onclick=\"OnCloseMsg\";"},
+         As<TLabel>([](TLabel& l) { EXPECT_EQ(l.OnClick, CloseFormMsgClick); })},
+        {"label", {"event onclick=$close;"}, As<TLabel>([](TLabel& l) { EXPECT_EQ(l.OnClick, CloseFormClick); })},
+        {"label", {"event onclick=$Loud;"}, As<TLabel>([](TLabel& l) { EXPECT_EQ(l.OnClick, nullptr); })},
+        {"label", {"event onmousedown=FRM_MOUSE_DOWN;"}, As<TLabel>([](TLabel& l) { EXPECT_EQ(l.OnMouseDown, nullptr); })},
+        {"label", {"event onmousedown=$down;"}, As<TLabel>([](TLabel& l) { EXPECT_EQ(l.OnMouseDown, DragStart); })},
+        {"label", {"event onmousedown=$Drag;"}, As<TLabel>([](TLabel& l) { EXPECT_EQ(l.OnMouseDown, nullptr); })},
+        {"label", {"event onmouseup=$down;", "event onmousedown=$up;", "event onmousemove=$move;"},
+         As<TLabel>([](TLabel& l) {
+             EXPECT_EQ(l.OnMouseUp, DragStart);
+             EXPECT_EQ(l.OnMouseDown, DragStop);
+             EXPECT_EQ(l.OnMouseMove, DragMove);
+         })},
+        {"label", {"event onclick=;", "event onclick;"}, As<TLabel>([](TLabel& l) { EXPECT_EQ(l.OnClick, nullptr); })},
+        // button
+        {"button", {"property title=OK;", "property +title=!;", "property *title=x;"},
+         As<TButton>([](TButton& b) { EXPECT_EQ(b.Caption(), "OK!"); })},
+        {"button", {"event onclick=OnCloseMsg;"}, As<TButton>([](TButton& b) { EXPECT_EQ(b.OnClick, CloseFormMsgClick); })},
+        {"button", {"event onclick=onclosemsg;", "event onclick=onclose;"},
+         As<TButton>([](TButton& b) { EXPECT_EQ(b.OnClick, CloseFormClick); })},
+        {"button", {"event onmousedown=$down;"}, As<TButton>([](TButton& b) { EXPECT_EQ(b.OnMouseDown, nullptr); })},
+        {"button", {"event onclick=testclick;"}, As<TButton>([](TButton& b) { EXPECT_EQ(b.OnClick, nullptr); })},
+        // speed button
+        {"speedbutton", {"property title=Go;", "property +title=!;", "property *title=now;"},
+         As<TSpeedButton>([](TSpeedButton& b) { EXPECT_EQ(b.Caption(), "Go!\rnow"); })},
+        {"speedbutton", {"property hint=Help;", "property *hint=more;"}, As<TSpeedButton>([](TSpeedButton& b) {
+             EXPECT_EQ(b.Hint(), "Help\rmore");
+             EXPECT_EQ(b.Caption(), "");
+         })},
+        {"speedbutton", {"property flat=yes;", "property transparent=1;", "property 3dstyle=0;"},
+         As<TSpeedButton>([](TSpeedButton& b) {
+             EXPECT_TRUE(b.Flat());
+             EXPECT_FALSE(b.Transparent());
+         })},
+        {"speedbutton", {"property glyph=missing.bmp;"}, As<TSpeedButton>([](TSpeedButton& b) { EXPECT_FALSE(b.HasGlyph()); })},
+        {"speedbutton", {"event OnClick=OnClose;"},
+         As<TSpeedButton>([](TSpeedButton& b) { EXPECT_EQ(b.OnClick, CloseFormClick); })},
+        {"speedbutton", {"event onclick=TestClick;"},
+         As<TSpeedButton>([](TSpeedButton& b) { EXPECT_EQ(b.OnClick, TestClickShowEdit1); })},
+        // edit
+        {"edit", {"property title=abc;", "property +title=def;", "property *title=x;"},
+         As<TEdit>([](TEdit& e) { EXPECT_EQ(e.Text(), "abcdef"); })},
+        {"edit", {"property 3dstyle=1;"}, As<TEdit>([](TEdit& e) { EXPECT_FALSE(e.Ctl3D()); })},
+        {"edit", {"property 3dstyle=1;", "property 3dstyle=yes;"}, As<TEdit>([](TEdit& e) { EXPECT_TRUE(e.Ctl3D()); })},
+        {"edit", {"property transparent=true;", "property align=alclient;"},
+         As<TEdit>([](TEdit& e) { EXPECT_EQ(e.Align(), alClient); })},
+        {"edit", {"event onclick=testclick;"}, As<TEdit>([](TEdit& e) { EXPECT_EQ(e.OnClick, nullptr); })},
+        {"edit", {"event onclick=onclose;", "event onchange=OnCloseMsg;"}, As<TEdit>([](TEdit& e) {
+             EXPECT_EQ(e.OnClick, CloseFormClick);
+             EXPECT_EQ(e.OnChange, CloseFormMsgClick);
+         })},
+        {"edit", {"event onmousedown=$down;", "event onmouseup=$up;", "event onmousemove=FRM_MOUSE_MOVE;"},
+         As<TEdit>([](TEdit& e) {
+             EXPECT_EQ(e.OnMouseDown, DragStart);
+             EXPECT_EQ(e.OnMouseUp, DragStop);
+             EXPECT_EQ(e.OnMouseMove, nullptr);
+         })},
+    };
+    for (const KindCase& c : cases) {
+        SCOPED_TRACE(std::string(c.kind) + ": " + Describe(c.lines));
+        RunOne(c.kind, "W1", c.lines, DragVars);
+        auto* w = dynamic_cast<TControl*>(host_->FindComponent("W1"));
+        ASSERT_TRUE(w);
+        c.check(*w);
+        delete w;
+    }
+}
+
+TEST_F(Widgets, ParentColorThatThePlatformCannotConvert) {
+    for (const char* value : {"yes", "", "on"}) {
+        EXPECT_EQ(ErrorOf([&] { RunOne("label", "L", {std::string("property parentcolor=") + value + ";"}); }),
+                  "Could not convert variant of type (String) into type (Boolean)")
+            << value;
+        delete Find<TLabel>("L");
+    }
+}
+
+TEST_F(Widgets, AnEditChangeBoundBeforeItsTextIsSetDoesNotFireDuringTheBuild) {
+    // The window is not shown yet while its widgets are built.
+    RunOne("edit", "E", {"property left=1;", "event onchange=onclose;", "property title=a;"});
+    ASSERT_TRUE(HostAlive());
+    ASSERT_NE(Find<TEdit>("E"), nullptr);
+    EXPECT_EQ(Find<TEdit>("E")->Text(), "a");
+    EXPECT_TRUE(host_->Visible());
+}
+
+// ---- hostile values ----
+
+TEST_F(Widgets, HostileValuesEndWithAClearErrorOrASensibleResult) {
+    const std::string longText(100000, 'x');
+    std::string chain = "@";
+    while (chain.size() < (1u << 20)) chain += "S:";
+    chain += "x";
+    const char* kinds[] = {"label", "button", "speedbutton", "edit"};
+    for (const char* kind : kinds) {
+        SCOPED_TRACE(kind);
+        // Long captions and texts are kept whole.
+        RunOne(kind, "W1", {"property title=" + longText + ";", "property +title=" + longText + ";",
+                            "property hint=" + longText + ";"});
+        auto* w = dynamic_cast<TControl*>(host_->FindComponent("W1"));
+        ASSERT_TRUE(w);
+        EXPECT_EQ(w->Text().size(), 2 * longText.size());
+        delete w;
+
+        // Extreme sizes and places: kept or clamped, never a crash.
+        RunOne(kind, "W1", {"property left=2147483647;", "property top=-2147483648;", "property width=2147483647;",
+                            "property height=-5;", "property align=alclient;", "property visible=0;"});
+        w = dynamic_cast<TControl*>(host_->FindComponent("W1"));
+        ASSERT_TRUE(w);
+        EXPECT_GE(w->Height(), 0);
+        delete w;
+        RunOne(kind, "W1", {"property left=2147483647;", "property width=2147483647;", "property top=2147483647;",
+                            "property height=2147483647;"});
+        w = dynamic_cast<TControl*>(host_->FindComponent("W1"));
+        ASSERT_TRUE(w);
+        EXPECT_EQ(w->Left(), 2147483647);
+        delete w;
+
+        EXPECT_EQ(ErrorOf([&] { RunOne(kind, "W1", {"property width=2147483648;"}); }),
+                  "'2147483648' is not a valid integer value");
+        delete host_->FindComponent("W1");
+
+        // A long chain of result-type prefixes and a huge bound in a built-in function.
+        RunOne(kind, "W1", {"property title=" + chain + ";", "property hint=@random(99999999999);",
+                            "event onclick=" + chain + ";"});
+        delete host_->FindComponent("W1");
+    }
+    // A long name is a valid identifier; its block is found.
+    const std::string longName = "N" + std::string(100000, 'a');
+    RunOne("label", longName, {"property left=3;"});
+    auto* l = Find<TLabel>(longName);
+    ASSERT_TRUE(l);
+    EXPECT_EQ(l->Left(), 3);
 }
 
 }  // namespace

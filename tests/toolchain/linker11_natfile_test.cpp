@@ -11,25 +11,19 @@
 #include <fstream>
 #include <functional>
 #include <optional>
-#include <sstream>
+#include <csignal>
 #include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
 
-std::string ReadBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 // Keeps the temporary-folder variables of the process as they were.
 class NativeCodeFile : public ::testing::Test {
 protected:
     void SetUp() override {
-        for (const char* name : {"TEMP", "TMPDIR"}) {
+        for (const char* name : {"TEMP", "TMPDIR", "XDG_RUNTIME_DIR"}) {
             const char* v = std::getenv(name);
             saved_.emplace_back(name, v ? std::optional<std::string>(v) : std::nullopt);
         }
@@ -62,27 +56,47 @@ TEST_F(NativeCodeFile, Content) {
     };
     for (const auto& c : cases) {
         WriteNativeCodeFile(c.lines);  // each write replaces the last
-        EXPECT_EQ(ReadBytes(File()), c.bytes);
+        EXPECT_EQ(ReadFileBytes(File()), c.bytes);
     }
     EXPECT_EQ(NativeCodeFileName(), File());
 }
 
 TEST_F(NativeCodeFile, PlaceFollowsTheTemporaryFolder) {
     TempDir other;
-    // TEMP holds a path in the system's own notation
-    setenv("TEMP", (temp_.path() + "\\sub").c_str(), 1);
+    // TEMP is a Linux path, taken as written: a backslash is part of a name, and a folder
+    // in other letter case is not the same folder
     ASSERT_EQ(::mkdir((temp_.path() + "/sub").c_str(), 0700), 0);
+    for (const std::string& temp : {temp_.path() + "\\sub", temp_.path() + "/SUB"}) {
+        SCOPED_TRACE(temp);
+        setenv("TEMP", temp.c_str(), 1);
+        EXPECT_THROW(WriteNativeCodeFile({"x"}), EInOutError);
+        EXPECT_FALSE(DirectoryExists(temp_.path() + "/sub/TVKSCRIPT"));
+    }
+    // what the program appends follows the script's rules: an existing folder and file in
+    // other letter case are used
+    setenv("TEMP", (temp_.path() + "/sub").c_str(), 1);
+    ASSERT_EQ(::mkdir((temp_.path() + "/sub/tvkScript").c_str(), 0700), 0);
+    temp_.write("sub/tvkScript/tvknatcode_", "old");
     WriteNativeCodeFile({"x"});
-    EXPECT_EQ(ReadBytes(temp_.path() + "/sub/TVKSCRIPT/TVKNATCODE_"), "x\r\n");
+    EXPECT_EQ(NativeCodeFileName(), temp_.path() + "/sub/tvkScript/tvknatcode_");
+    EXPECT_EQ(ReadFileBytes(temp_.path() + "/sub/tvkScript/tvknatcode_"), "x\r\n");
 
     unsetenv("TEMP");
     setenv("TMPDIR", other.path().c_str(), 1);
     EXPECT_EQ(NativeCodeFileName(), other.path() + "/TVKSCRIPT/TVKNATCODE_");
     WriteNativeCodeFile({"y"});
-    EXPECT_EQ(ReadBytes(NativeCodeFileName()), "y\r\n");
+    EXPECT_EQ(ReadFileBytes(NativeCodeFileName()), "y\r\n");
 
-    // neither set: a folder of this user in /tmp, never the root folder
+    // then the user's private runtime folder
     unsetenv("TMPDIR");
+    TempDir runtime;
+    setenv("XDG_RUNTIME_DIR", runtime.path().c_str(), 1);
+    EXPECT_EQ(NativeCodeFileName(), runtime.path() + "/TVKSCRIPT/TVKNATCODE_");
+    WriteNativeCodeFile({"z"});
+    EXPECT_EQ(ReadFileBytes(NativeCodeFileName()), "z\r\n");
+
+    // none set: a folder of this user in /tmp, never the root folder
+    unsetenv("XDG_RUNTIME_DIR");
     std::string own = "/tmp/TVKSCRIPT-" + std::to_string(::geteuid()) + "/TVKNATCODE_";
     EXPECT_EQ(NativeCodeFileName(), own);
 }
@@ -97,7 +111,7 @@ TEST_F(NativeCodeFile, FolderIsMadePrivate) {
     WriteNativeCodeFile({"y"});
     ASSERT_EQ(::stat(Folder().c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0700u);
-    EXPECT_EQ(ReadBytes(File()), "y\r\n");
+    EXPECT_EQ(ReadFileBytes(File()), "y\r\n");
 }
 
 struct Refusal {
@@ -123,6 +137,16 @@ TEST_F(NativeCodeFile, Refusals) {
              ASSERT_EQ(::mkdir((temp + "/TVKSCRIPT").c_str(), 0700), 0);
              ASSERT_EQ(::mkdir((temp + "/TVKSCRIPT/TVKNATCODE_").c_str(), 0700), 0);
          }},
+        {"file is a second name of another file",
+         [](const std::string& temp, const std::string& victim) {
+             ASSERT_EQ(::mkdir((temp + "/TVKSCRIPT").c_str(), 0700), 0);
+             ASSERT_EQ(::link(victim.c_str(), (temp + "/TVKSCRIPT/TVKNATCODE_").c_str()), 0);
+         }},
+        {"file is a pipe",
+         [](const std::string& temp, const std::string&) {
+             ASSERT_EQ(::mkdir((temp + "/TVKSCRIPT").c_str(), 0700), 0);
+             ASSERT_EQ(::mkfifo((temp + "/TVKSCRIPT/TVKNATCODE_").c_str(), 0600), 0);
+         }},
         {"folder is a file",
          [](const std::string& temp, const std::string&) {
              std::ofstream(temp + "/TVKSCRIPT") << "x";
@@ -138,7 +162,7 @@ TEST_F(NativeCodeFile, Refusals) {
         std::string victim = temp.write("victim", "precious");
         c.plant(temp.path(), victim);
         EXPECT_THROW(WriteNativeCodeFile({"x"}), EInOutError);
-        EXPECT_EQ(ReadBytes(victim), "precious");
+        EXPECT_EQ(ReadFileBytes(victim), "precious");
     }
 }
 
@@ -150,9 +174,43 @@ TEST_F(NativeCodeFile, FolderOfAnotherUserIsRefused) {
         WriteNativeCodeFile({"x"});
         ADD_FAILURE() << "written into a foreign folder";
     } catch (const EInOutError& e) {
-        EXPECT_EQ(e.Message(), "File access denied");
+        EXPECT_EQ(e.Message(), "File access denied: folder \"" + Folder() + "\"");
     }
     EXPECT_FALSE(FileExists(File()));
+}
+
+// Another user's file, planted while the folder was open to all, is not written into.
+TEST_F(NativeCodeFile, FileOfAnotherUserIsRefused) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to give a file away";
+    ASSERT_EQ(::mkdir(Folder().c_str(), 0700), 0);
+    temp_.write("TVKSCRIPT/TVKNATCODE_", "theirs");
+    ASSERT_EQ(::chmod(File().c_str(), 0666), 0);
+    ASSERT_EQ(::chown(File().c_str(), 4242, 4242), 0);
+    try {
+        WriteNativeCodeFile({"secret"});
+        ADD_FAILURE() << "written into another user's file";
+    } catch (const EInOutError& e) {
+        EXPECT_EQ(e.Message(), "File access denied");
+    }
+    EXPECT_EQ(ReadFileBytes(File()), "theirs");
+}
+
+// A write that fails part way (a full disk) leaves the last file whole and no new file.
+TEST_F(NativeCodeFile, FailedWriteKeepsTheLastFile) {
+    WriteNativeCodeFile({"first"});
+    struct rlimit saved;
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = saved;
+    small.rlim_cur = 4;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    EXPECT_THROW(WriteNativeCodeFile({"second, longer"}), EInOutError);
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, oldHandler);
+    EXPECT_EQ(ReadFileBytes(File()), "first\r\n");
+    EXPECT_FALSE(FileExists(File() + ".new"));
+    WriteNativeCodeFile({"third"});
+    EXPECT_EQ(ReadFileBytes(File()), "third\r\n");
 }
 
 TEST_F(NativeCodeFile, SecondWriterIsRefusedWhileTheFirstWrites) {
@@ -161,10 +219,10 @@ TEST_F(NativeCodeFile, SecondWriterIsRefusedWhileTheFirstWrites) {
     ASSERT_GE(fd, 0);
     ASSERT_EQ(::flock(fd, LOCK_EX), 0);
     EXPECT_THROW(WriteNativeCodeFile({"second"}), EInOutError);
-    EXPECT_EQ(ReadBytes(File()), "first\r\n");
+    EXPECT_EQ(ReadFileBytes(File()), "first\r\n");
     ::close(fd);
     WriteNativeCodeFile({"second"});
-    EXPECT_EQ(ReadBytes(File()), "second\r\n");
+    EXPECT_EQ(ReadFileBytes(File()), "second\r\n");
 }
 
 }  // namespace

@@ -1,0 +1,184 @@
+#include "Pictures.h"
+
+#include "Gif.h"
+#include "Icon.h"
+#include "Jpeg.h"
+#include "Png.h"
+#include "SysUtils.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <map>
+#include <unistd.h>
+
+bool PictureSizeFits(int64_t width, int64_t height, int64_t bytesPerPixel) {
+    if (width <= 0 || height <= 0 || width > MaxBitmapSide || height > MaxBitmapSide) return false;
+    return width * height * bytesPerPixel <= MaxPictureBytes;
+}
+
+void AllocateRaster(TRasterImage& image, int64_t width, int64_t height, const char* invalidText) {
+    if (!PictureSizeFits(width, height, 4)) throw EInvalidGraphic(invalidText);
+    image.Width = static_cast<int>(width);
+    image.Height = static_cast<int>(height);
+    image.Pixels.assign(static_cast<size_t>(width * height), 0);
+}
+
+void RasterToBitmap(const TRasterImage& image, TBitmap& bitmap) {
+    bitmap.SetSize(image.Width, image.Height);
+    if (uint32_t* bits = bitmap.Bits()) std::memcpy(bits, image.Pixels.data(), image.Pixels.size() * 4);
+    bitmap.SetHasAlpha(image.HasAlpha);
+}
+
+void BitmapToRaster(const TBitmap& bitmap, TRasterImage& image) {
+    image.Width = bitmap.Width();
+    image.Height = bitmap.Height();
+    image.HasAlpha = bitmap.HasAlpha();
+    const uint32_t* bits = bitmap.Bits();
+    image.Pixels.assign(bits, bits ? bits + static_cast<size_t>(image.Width) * static_cast<size_t>(image.Height) : bits);
+    if (!image.HasAlpha)
+        for (uint32_t& p : image.Pixels) p |= 0xFF000000u;
+}
+
+void WritePictureFile(const std::string& path, const std::vector<uint8_t>& bytes) {
+    std::string native = ResolvePath(path);
+    int fd = ::open(native.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0) throw EFOpenError(Format("Cannot create file \"%s\". %s", {path, InOutErrorText(errno)}));
+    size_t done = 0;
+    int err = 0;
+    while (done < bytes.size()) {
+        ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            err = errno;
+            break;
+        }
+        done += static_cast<size_t>(n);
+    }
+    if (::close(fd) != 0 && err == 0) err = errno;
+    if (err) RaiseInOutError(err);
+}
+
+// ---- TBitmapGraphic ----
+
+void TBitmapGraphic::SaveToFile(const std::string& path) const { WritePictureFile(path, SaveToBytes()); }
+
+std::vector<uint8_t> TBitmapGraphic::SaveToBytes() const { return source_.empty() ? Encode() : source_; }
+
+void TBitmapGraphic::Draw(TCanvas& canvas, const TRect& dest) const {
+    if (!Empty()) canvas.DrawBitmap(dest, bitmap_, Rect(0, 0, Width(), Height()), DrawTransparent());
+}
+
+void TBitmapGraphic::Assign(const TBitmap& bitmap) {
+    TRasterImage image;
+    BitmapToRaster(bitmap, image);
+    TakeRaster(image, nullptr, 0);
+}
+
+TRasterImage TBitmapGraphic::Raster() const {
+    TRasterImage image;
+    BitmapToRaster(bitmap_, image);
+    return image;
+}
+
+void TBitmapGraphic::TakeRaster(const TRasterImage& image, const uint8_t* source, size_t size) {
+    RasterToBitmap(image, bitmap_);
+    if (source)
+        source_.assign(source, source + size);
+    else
+        source_.clear();
+    Changed();
+}
+
+// ---- the registry ----
+
+namespace {
+
+struct FileFormat {
+    std::string description;
+    TGraphicFactory factory;
+};
+
+template <class T>
+std::unique_ptr<TGraphic> Make() {
+    return std::make_unique<T>();
+}
+
+// Keyed by the lower-cased extension; the built-in classes are there from the first use.
+std::map<std::string, FileFormat>& Formats() {
+    static std::map<std::string, FileFormat> formats = {
+        {"bmp", {"Bitmaps", Make<TBitmap>}},
+        {"ico", {"Icons", Make<TIcon>}},
+        {"png", {"Portable Network Graphics", Make<TPNGObject>}},
+        {"jpg", {"JPEG Image File", Make<TJPEGImage>}},
+        {"jpeg", {"JPEG Image File", Make<TJPEGImage>}},
+        {"gif", {"GIF Image", Make<TGIFImage>}},
+    };
+    return formats;
+}
+
+// Text after the last "." of the file name, empty when there is none.
+std::string ExtensionOf(const std::string& path) {
+    std::string ext = ExtractFileExt(path);
+    return ext.empty() ? ext : ext.substr(1);
+}
+
+}  // namespace
+
+void TPicture::RegisterFileFormat(const std::string& extension, const std::string& description,
+                                  TGraphicFactory factory) {
+    if (factory)
+        Formats()[LowerCase(extension)] = FileFormat{description, std::move(factory)};
+    else
+        Formats().erase(LowerCase(extension));
+}
+
+bool TPicture::FileFormatRegistered(const std::string& extension) {
+    return Formats().count(LowerCase(extension)) != 0;
+}
+
+std::unique_ptr<TGraphic> TPicture::CreateForExtension(const std::string& extension) {
+    auto it = Formats().find(LowerCase(extension));
+    if (it == Formats().end() || !it->second.factory)
+        throw EInvalidGraphic(Format("Unknown picture file extension (.%s)", {extension}));
+    return it->second.factory();
+}
+
+// ---- TPicture ----
+
+TPicture::TPicture() = default;
+
+TPicture::~TPicture() {
+    if (graphic_) graphic_->OnChange = nullptr;
+}
+
+void TPicture::Changed() {
+    if (OnChange) OnChange();
+}
+
+void TPicture::SetGraphic(std::unique_ptr<TGraphic> graphic) {
+    if (graphic_) graphic_->OnChange = nullptr;
+    graphic_ = std::move(graphic);
+    if (graphic_) graphic_->OnChange = [this] { Changed(); };
+    Changed();
+}
+
+TBitmap& TPicture::Bitmap() {
+    auto* b = dynamic_cast<TBitmap*>(graphic_.get());
+    if (!b) {
+        auto fresh = std::make_unique<TBitmap>();
+        b = fresh.get();
+        SetGraphic(std::move(fresh));
+    }
+    return *b;
+}
+
+void TPicture::LoadFromFile(const std::string& path) {
+    std::unique_ptr<TGraphic> g = CreateForExtension(ExtensionOf(path));
+    g->LoadFromFile(ResolvePath(path));
+    SetGraphic(std::move(g));
+}
+
+void TPicture::SaveToFile(const std::string& path) const {
+    if (graphic_ && !graphic_->Empty()) graphic_->SaveToFile(path);
+}
