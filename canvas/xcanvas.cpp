@@ -6,7 +6,10 @@
 #include "Dialogs.h"
 #include "ExtCtrls.h"
 #include "Forms.h"
+#include "Gif.h"
+#include "Jpeg.h"
 #include "Pictures.h"
+#include "Png.h"
 #include "SysUtils.h"
 #include "WidgetFrame.h"
 #include "XEvents.h"
@@ -15,6 +18,7 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -385,11 +389,11 @@ void SetProperty(const std::string& setting) {
         if (const StyleName* s = FindStyle(BrushStyles, value))
             if (TCanvas* c = SurfaceCanvas()) c->Brush().SetStyle(static_cast<TBrushStyle>(s->value));
     } else if (key == "brush.image") {
-        std::string path = FindWidgetFile(value);
+        std::optional<std::string> path = FindObjectFile(value);
         TCanvas* c = SurfaceCanvas();
-        if (path.empty() || !c) return;
+        if (!path || !c) return;
         TBitmap pattern;
-        pattern.LoadFromFile(path);
+        pattern.LoadFromFile(*path);
         c->Brush().SetBitmap(&pattern);
     }
 }
@@ -588,18 +592,11 @@ void LoadImage(const std::string& operand) {
         gif->LoadFromFile(WithExtension(Copy(operand, 5, Length(operand)), ".gif"));
         gif->SetTransparent(true);
         gif->SetAnimate(true);
-        if (image) {
-            DrawLoaded(*image, *gif);
-            if (gif->FrameCount() > 1) {
-                image->AnimateOnCanvas(gif.get());
-                KeptPictures.push_back(std::move(gif));
-            }
-        }
+        if (image) DrawLoaded(*image, *gif);
     } else {
-        std::string path = FindWidgetFile(WithExtension(operand, ".bmp"));
-        if (!path.empty()) {
+        if (std::optional<std::string> path = FindObjectFile(WithExtension(operand, ".bmp"))) {
             TBitmap bitmap;
-            bitmap.LoadFromFile(path);
+            bitmap.LoadFromFile(*path);
             if (image) DrawLoaded(*image, bitmap);
         }
     }
