@@ -58,6 +58,12 @@ TEST_F(Controls, LabelSizesItselfToItsCaptionAndFont) {
     EXPECT_EQ(label->Height(), 3 * oneLineHeight);
     EXPECT_EQ(static_cast<QLabel*>(WidgetOf(label))->text(), "one\ntwo\nthree");
 
+    // An empty caption keeps the height of a line and the width of a blank.
+    label->SetCaption("");
+    EXPECT_EQ(label->Height(), oneLineHeight);
+    EXPECT_GT(label->Width(), 0);
+    EXPECT_LT(label->Width(), shortWidth);
+
     label->SetCaption("Hi");
     label->Font().SetSize(20);
     EXPECT_GT(label->Height(), oneLineHeight) << "the size follows the font";
