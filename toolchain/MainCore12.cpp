@@ -1,6 +1,7 @@
 #include "MainCore12.h"
 
 #include "Dialogs.h"
+#include "ScriptCompiler.h"
 #include "SysUtils.h"
 #include "TextFile.h"
 
@@ -48,7 +49,7 @@ TFILELOADED ReadScriptLines(const std::string& name) {
         ScriptName.clear();
         if (!ScriptFound) return TFILELOADED();
     }
-    TFILELOADED file = ReadTextLines(mainScript ? ScriptPath : name);
+    TFILELOADED file = mainScript ? TakeScriptLines(ScriptPath) : ReadTextLines(name);
     auto dropped = [&](const std::string& line) {
         return (!mainScript && !line.empty() && line[0] == '#') || (line.size() <= 1 && IsBlankLine(line));
     };

@@ -39,12 +39,12 @@ bool IsSpliceExcluded(const std::string& line) { return StartsWith(line, "script
 
 // The include blocks of the version 1.1.9 pipeline: closed by a line beginning with "}",
 // files looked up beside the main script first and kept under its name only.
-class TProjectIncludes : public TIncludeExpander {
+class TProjectIncludes : public TIncludeExpander<std::string> {
 public:
     std::string SourceFile(int origin) const { return origin <= 0 ? GetScriptPath() : Origin(origin).path; }
 
 protected:
-    bool IsClosing(const std::string& line) const override { return StartsWith(line, "}"); }
+    bool IsClosing(std::string_view line) const override { return StartsWith(line, "}"); }
 
     bool CheckBlock(int origin) override {
         if (Origin(origin).depth < MaxIncludeDepth) return true;

@@ -1,4 +1,5 @@
 #include "QtCommon.h"
+#include "QtFonts.h"
 
 #include "Backend.h"
 #include "Forms.h"
@@ -140,6 +141,7 @@ QColor ToQColor(TColor color) {
 TColor FromQColor(const QColor& c) { return RGB(c.red(), c.green(), c.blue()); }
 
 QFont ToQFont(const TFont& font) {
+    FontConfigurationNeeded();
     QFont f(ToQString(font.Name()));
     int h = font.Height();
     int px = h < 0 ? -h : (h * 5 + 3) / 6;  // positive heights include the internal leading

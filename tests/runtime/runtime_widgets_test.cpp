@@ -34,16 +34,7 @@ protected:
     // holds the OBJECTS section after the form's block.
     void Run(const TLineArray& items, const TLineArray& objects, const TLineArray& vars = {},
              const TLineArray& code = {}) {
-        TLineArray all = {"BEGIN VAR"};
-        all.insert(all.end(), vars.begin(), vars.end());
-        all.insert(all.end(), {"END VAR", "BEGIN ITEMS", "create form [Form1];"});
-        all.insert(all.end(), items.begin(), items.end());
-        all.insert(all.end(), {"END ITEMS", "BEGIN OBJECTS", "OBJFORM1 START", "property title=W;", "OBJFORM1 END"});
-        all.insert(all.end(), objects.begin(), objects.end());
-        all.insert(all.end(), {"END OBJECTS", "BEGIN CODE"});
-        all.insert(all.end(), code.begin(), code.end());
-        all.push_back("END CODE");
-        RunNativeCode(all);
+        RunNativeCode(WidgetScript(items, objects, vars, code));
     }
     // One widget of the kind named `name` with the given member lines.
     void RunOne(const std::string& kind, const std::string& name, const TLineArray& members,
