@@ -574,13 +574,23 @@ struct CanvasOps {
     // neighbour outside the figure.
     template <class O, class I>
     static void PaintRegion(TCanvas& c, i64 top, i64 bottom, bool pen, O&& outer, I&& inner) {
+        PaintRegion(c, top, bottom, pen, outer, inner, nullptr);
+    }
+
+    // The same; with `along` (a one-pixel dashed pen), the outline's pixels are ranked by
+    // along(x, y), their place on the way round, and dashed by their rank.
+    template <class O, class I, class K>
+    static void PaintRegion(TCanvas& c, i64 top, i64 bottom, bool pen, O&& outer, I&& inner, K&& along) {
         Surface s(c.target_);
         if (s.Empty()) return;
         const Ink brush = BrushInk(c.brush_, c.pen_.Mode());
         const Ink penInk = SolidInk(PixelOf(c.pen_.Color()), c.pen_.Mode());
         const bool thin = std::max(c.pen_.Width(), 1) == 1;
-        const i64 y0 = std::max<i64>(top, 0), y1 = std::min<i64>(bottom, s.H());
+        constexpr bool dashed = !std::is_same_v<std::decay_t<K>, std::nullptr_t>;
+        // A dashed outline needs every row for its phase; others only the visible ones.
+        const i64 y0 = dashed ? top : std::max<i64>(top, 0), y1 = dashed ? bottom : std::min<i64>(bottom, s.H());
         if (y0 >= y1) return;
+        std::vector<std::pair<double, uint64_t>> ring;
         Ivs prev = outer(y0 - 1), cur = outer(y0), next;
         for (i64 y = y0; y < y1; ++y) {
             next = outer(y + 1);
@@ -590,11 +600,28 @@ struct CanvasOps {
                 } else {
                     Ivs in = thin ? Intersect(Intersect(Erode(cur), prev), next) : Intersect(inner(y), cur);
                     s.Spans(y, in, brush);
-                    s.Spans(y, Subtract(cur, in), penInk);
+                    const Ivs edge = Subtract(cur, in);
+                    if constexpr (dashed) {
+                        for (int i = 0; i < edge.n; ++i)
+                            for (i64 x = edge.a[i]; x < edge.b[i]; ++x)
+                                ring.push_back({along(x, y), (uint64_t(uint32_t(y)) << 32) | uint32_t(x)});
+                    } else {
+                        s.Spans(y, edge, penInk);
+                    }
                 }
             }
             prev = cur;
             cur = next;
+        }
+        if constexpr (dashed) {
+            std::sort(ring.begin(), ring.end());
+            const DashPattern dash = PatternOf(c.pen_.Style());
+            const Ink gap = GapInk(c);
+            for (size_t k = 0; k < ring.size(); ++k) {
+                const i64 x = static_cast<int32_t>(ring[k].second & 0xFFFFFFFFu);
+                const i64 y = static_cast<int32_t>(ring[k].second >> 32);
+                s.Plot(x, y, dash.On(static_cast<i64>(k)) ? penInk : gap);
+            }
         }
     }
 };
@@ -670,10 +697,39 @@ struct HalfPlane {
 };
 
 // The cut of a chord (one half-plane) or a pie or arc (two, joined or crossed).
+// Rows of a dashed curve are walked in full up to this height (beyond it, solid).
+constexpr i64 DashedRowLimit = 4 * MaxBitmapSide;
+
+// The counter-clockwise angle of (px, py) (y downwards) from the angle start, in [0, 2 pi).
+double AngleOf(double px, double py, double start) {
+    double a = std::fmod(std::atan2(-py, px) - start + 4 * M_PI, 2 * M_PI);
+    return a >= 2 * M_PI ? 0 : a;
+}
+
 struct Cut {
     enum Kind { Whole, One, Both, Either } kind = Whole;
     HalfPlane p, q;
     double cx = 0, cy = 0;
+    // For dashes: the arc's start angle, its ends, the rays and the largest radius.
+    double th1 = 0, p1x = 0, p1y = 0, p2x = 0, p2y = 0, ux1 = 1, uy1 = 0, ux2 = 1, uy2 = 0, reach = 1;
+    bool chord = false;
+    // The place of an outline pixel on the way round: the first radius outwards, the arc
+    // counter-clockwise, then the chord or the second radius back.
+    double Along(double px, double py) const {
+        const double arc = AngleOf(px, py, th1);
+        if (kind == Whole) return arc;
+        if (chord) {
+            const double dx = p1x - p2x, dy = p1y - p2y, len2 = dx * dx + dy * dy;
+            if (len2 > 0 && std::abs(p.a * px + p.b * py - p.c) / std::hypot(p.a, p.b) < 1)
+                return 2 * M_PI + 1 + ((px - p2x) * dx + (py - p2y) * dy) / len2;
+            return arc;
+        }
+        const double l1 = std::hypot(ux1, uy1), l2 = std::hypot(ux2, uy2);
+        const double d1 = (px * ux1 + py * uy1) / l1, d2 = (px * ux2 + py * uy2) / l2;
+        if (std::abs(uy1 * px - ux1 * py) / l1 < 1 && d1 >= -0.5) return -2 + d1 / reach;
+        if (std::abs(uy2 * px - ux2 * py) / l2 < 1 && d2 >= -0.5) return 2 * M_PI + 2 - d2 / reach;
+        return arc;
+    }
     Ivs Row(i64 y) const {
         switch (kind) {
             case One: return p.Row(y, cx, cy);
@@ -768,6 +824,13 @@ struct FigureOps {
             CanvasOps::StrokePath(c, {{o.l, o.t}, {r, o.t}, {r, b}, {o.l, b}}, true);
             return;
         }
+        if (pen && w == 1 && dash.n && outer.H <= DashedRowLimit) {
+            // Dashed curves: the outline's pixels in order round the figure.
+            const double cx = o.l + (o.r - o.l) / 2.0, cy = o.t + (o.b - o.t) / 2.0;
+            auto along = [&](i64 x, i64 y) { return cut ? cut->Along(x + 0.5 - cx, y + 0.5 - cy) : AngleOf(x + 0.5 - cx, y + 0.5 - cy, 0); };
+            CanvasOps::PaintRegion(c, outer.t, outer.t + outer.H, pen, outerRow, innerRow, along);
+            return;
+        }
         CanvasOps::PaintRegion(c, outer.t, outer.t + outer.H, pen, outerRow, innerRow);
     }
 
@@ -783,6 +846,9 @@ struct FigureOps {
         Cut cut;
         cut.cx = cx;
         cut.cy = cy;
+        cut.th1 = th1;
+        cut.ux1 = ux1, cut.uy1 = uy1, cut.ux2 = ux2, cut.uy2 = uy2;
+        cut.reach = std::max(a, b) + 2;
         if (sweep > 1e-12) {
             if (kind == 0) {  // chord: the side of the line between the arc's ends
                 auto onEllipse = [&](double ux, double uy, double& px, double& py) {
@@ -797,6 +863,8 @@ struct FigureOps {
                 const double dx = p2x - p1x, dy = p2y - p1y;
                 cut.kind = Cut::One;
                 cut.p = HalfPlane{-dy, dx, dx * p1y - dy * p1x};
+                cut.chord = true;
+                cut.p1x = p1x, cut.p1y = p1y, cut.p2x = p2x, cut.p2y = p2y;
             } else {  // pie and arc: between the two radii
                 cut.kind = sweep <= M_PI ? Cut::Both : Cut::Either;
                 cut.p = HalfPlane{uy1, -ux1, 0};
@@ -824,11 +892,27 @@ struct FigureOps {
         if (s.Empty()) return;
         const Ink penInk = SolidInk(PixelOf(c.pen_.Color()), c.pen_.Mode());
         const bool thin = std::max(c.pen_.Width(), 1) == 1;
-        for (i64 y = std::max<i64>(outer.t, 0); y < std::min<i64>(outer.t + outer.H, s.H()); ++y) {
+        const DashPattern dash = PatternOf(c.pen_.Style());
+        const bool dashed = thin && dash.n && outer.H <= DashedRowLimit;
+        std::vector<std::pair<double, std::pair<i64, i64>>> ring;
+        const i64 y0 = dashed ? outer.t : std::max<i64>(outer.t, 0);
+        const i64 y1 = dashed ? outer.t + outer.H : std::min<i64>(outer.t + outer.H, s.H());
+        for (i64 y = y0; y < y1; ++y) {
             Ivs cur = outer.Row(y);
             Ivs keep = thin ? Intersect(Intersect(Erode(cur), outer.Row(y - 1)), outer.Row(y + 1)) : inner.Row(y);
-            s.Spans(y, Intersect(Subtract(cur, keep), cut.Row(y)), penInk);
+            const Ivs edge = Intersect(Subtract(cur, keep), cut.Row(y));
+            if (!dashed) {
+                s.Spans(y, edge, penInk);
+                continue;
+            }
+            for (int i = 0; i < edge.n; ++i)
+                for (i64 x = edge.a[i]; x < edge.b[i]; ++x)
+                    ring.push_back({AngleOf(x + 0.5 - cut.cx, y + 0.5 - cut.cy, cut.th1), {x, y}});
         }
+        std::sort(ring.begin(), ring.end());
+        const Ink gap = CanvasOps::GapInk(c);
+        for (size_t k = 0; k < ring.size(); ++k)
+            s.Plot(ring[k].second.first, ring[k].second.second, dash.On(static_cast<i64>(k)) ? penInk : gap);
     }
 };
 

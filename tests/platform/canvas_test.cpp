@@ -225,6 +225,24 @@ TEST(Canvas, DashedPensAtWidthOneSolidWhenWider) {
     }
 }
 
+TEST(Canvas, DashedCurvesFollowTheOutlineWhateverIsClipped) {
+    for (TPenStyle style : {psDot, psAlternate, psDashDot}) {
+        Fixture solid(100, 60), dashed(100, 60), shifted(60, 60);
+        for (Fixture* f : {&solid, &dashed, &shifted}) f->C().Brush().SetStyle(bsClear);
+        dashed.C().Pen().SetStyle(style);
+        shifted.C().Pen().SetStyle(style);
+        solid.C().Ellipse(10, 5, 80, 50);
+        dashed.C().Ellipse(10, 5, 80, 50);
+        shifted.C().Ellipse(-30, 5, 40, 50);  // the same ellipse, 40 pixels to the left, cut by the edge
+        const auto all = solid.Touched(), some = dashed.Touched();
+        for (auto p : some) ASSERT_TRUE(all.count(p)) << "a dash off the outline";
+        EXPECT_GT(some.size(), all.size() / 3) << style;
+        EXPECT_LT(some.size(), all.size() * 3 / 4) << style;
+        for (int y = 0; y < 60; ++y)
+            for (int x = 40; x < 60; ++x) ASSERT_EQ(shifted.At(x - 40, y), dashed.At(x, y)) << style << " " << x << "," << y;
+    }
+}
+
 // ---- mixes ----
 
 uint32_t Formula(TPenMode m, uint32_t p, uint32_t d) {
