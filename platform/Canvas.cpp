@@ -171,7 +171,7 @@ struct Ink {
     TPenMode mode = pmCopy;
     uint32_t color = 0;
     const uint8_t* hatch = nullptr;
-    std::array<uint32_t, 64> pattern{};
+    std::array<uint32_t, 64> pattern;  // set for Pattern only
 
     bool Paints() const { return kind != None && mode != pmNop; }
     // Source pixel at (x, y) (both >= 0); false leaves the pixel alone.
@@ -591,12 +591,33 @@ struct CanvasOps {
         const i64 y0 = dashed ? top : std::max<i64>(top, 0), y1 = dashed ? bottom : std::min<i64>(bottom, s.H());
         if (y0 >= y1) return;
         std::vector<std::pair<double, uint64_t>> ring;
-        Ivs prev = outer(y0 - 1), cur = outer(y0), next;
+        Ivs rows[3] = {outer(y0 - 1), outer(y0), Ivs{}};
+        int ip = 0, ic = 1, in_ = 2;
         for (i64 y = y0; y < y1; ++y) {
-            next = outer(y + 1);
+            rows[in_] = outer(y + 1);
+            const Ivs& prev = rows[ip];
+            const Ivs& cur = rows[ic];
+            const Ivs& next = rows[in_];
             if (cur.n) {
                 if (!pen) {
                     s.Spans(y, cur, brush);
+                } else if (!dashed && thin && cur.n == 1 && prev.n <= 1 && next.n <= 1) {
+                    // One interval on each of the three rows: the common case, done directly.
+                    const i64 a = cur.a[0], b = cur.b[0];
+                    i64 ia = a + 1, ib = b - 1;
+                    if (prev.n && next.n) {
+                        ia = std::max({ia, prev.a[0], next.a[0]});
+                        ib = std::min({ib, prev.b[0], next.b[0]});
+                    } else {
+                        ib = ia;
+                    }
+                    if (ia < ib) {
+                        s.Span(y, ia, ib, brush);
+                        s.Span(y, a, ia, penInk);
+                        s.Span(y, ib, b, penInk);
+                    } else {
+                        s.Span(y, a, b, penInk);
+                    }
                 } else {
                     Ivs in = thin ? Intersect(Intersect(Erode(cur), prev), next) : Intersect(inner(y), cur);
                     s.Spans(y, in, brush);
@@ -610,8 +631,10 @@ struct CanvasOps {
                     }
                 }
             }
-            prev = cur;
-            cur = next;
+            const int old = ip;
+            ip = ic;
+            ic = in_;
+            in_ = old;
         }
         if constexpr (dashed) {
             std::sort(ring.begin(), ring.end());
@@ -665,11 +688,25 @@ struct RoundBox {
         i64 inset = 0;
         if (ew >= 2 && eh >= 2) {
             const i64 j = std::min(i, H - 1 - i);
-            if (j < eh / 2) inset = EllipseInset(ew, eh, j);
+            if (j < eh / 2) {
+                // The two halves share their rows: each is worked out once.
+                if (eh / 2 <= CachedRows) {
+                    if (cache.empty()) cache.assign(static_cast<size_t>(eh / 2), -1);
+                    i64& k = cache[static_cast<size_t>(j)];
+                    if (k < 0) k = EllipseInset(ew, eh, j);
+                    inset = k;
+                } else {
+                    inset = EllipseInset(ew, eh, j);
+                }
+            }
         }
         r.Add(l + inset, l + W - inset);
         return r;
     }
+
+private:
+    static constexpr i64 CachedRows = 1 << 16;
+    mutable std::vector<i64> cache;
 };
 
 // The part of a plane a*px + b*py >= c, px and py the pixel centre relative to (cx, cy),
