@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <functional>
+#include <memory>
 #include <set>
 #include <string>
 #include <utility>
@@ -509,6 +510,26 @@ TEST(Canvas, TextOutTakesTheTopOfTheCellAndMovesNothing) {
     EXPECT_EQ(f.Extent(), Rect(10, 20, 10 + w, 20 + h));
     f.C().Font().SetSize(20);
     EXPECT_GT(f.C().TextHeight("Hello"), h);
+}
+
+TEST(Canvas, TextOnBitmapsThatComeAndGo) {
+    // Text is drawn on the current pixels even when a bitmap was freed, resized or loaded.
+    for (int i = 0; i < 4; ++i) {
+        auto b = std::make_unique<TBitmap>();
+        b->SetSize(40 + i, 20);
+        b->Canvas().TextOut(1, 1, "Ab");
+        b->SetSize(30, 30);
+        b->Canvas().Brush().SetStyle(bsClear);
+        b->Canvas().Font().SetColor(clRed);
+        b->Canvas().TextOut(2, 2, "Ab");
+        bool red = false;
+        for (int y = 0; y < 30; ++y)
+            for (int x = 0; x < 30; ++x) red = red || b->Canvas().Pixel(x, y) == clRed;
+        EXPECT_TRUE(red);
+        TBitmap copy(*b);
+        *b = copy;
+        b->Canvas().TextOut(2, 2, "Ab");
+    }
 }
 
 // ---- blits ----
