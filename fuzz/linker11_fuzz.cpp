@@ -4,6 +4,7 @@
 // separator) are left out.
 #include "Compilator11.h"
 #include "Dialogs.h"
+#include "HandOver.h"
 #include "NativeCodeFile.h"
 #include "ScriptCompiler.h"
 #include "SysUtils.h"
@@ -35,7 +36,7 @@ void Write(const std::string& name, const std::string& text) {
 
 }  // namespace
 
-void RunNativeCode(TLineArray nativeCode) {
+void TakeNativeCode(TLineArray nativeCode) {
     ++Runs;
     std::string expected;
     for (const std::string& line : nativeCode) {
@@ -55,6 +56,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     setenv("TEMP", name, 1);
     if (::chdir(name) != 0) std::abort();
     SetUnattendedBoxes(true);
+    SetNativeCodeReceiver(TakeNativeCode);
     std::atexit([] {
         std::error_code ec;
         std::filesystem::remove_all(Folder, ec);

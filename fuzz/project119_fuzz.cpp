@@ -1,6 +1,7 @@
 // Arbitrary lines through the project compiler's reductions and container preprocessor.
 // Include openings are taken out first: their entries would name arbitrary files.
 #include "Compilator11.h"
+#include "HandOver.h"
 #include "MainCore12.h"
 #include "SysUtils.h"
 #include "TextFile.h"
@@ -16,10 +17,15 @@ namespace {
 int Runs = 0;
 }
 
-void RunNativeCode(TLineArray nativeCode) {
+void TakeNativeCode(TLineArray nativeCode) {
     ++Runs;
     for (const std::string& line : nativeCode)
         if (line == "NULL_LINE") __builtin_trap();
+}
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    SetNativeCodeReceiver(TakeNativeCode);
+    return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

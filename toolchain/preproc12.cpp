@@ -1,6 +1,7 @@
 #include "preproc12.h"
 
 #include "Compilator11.h"
+#include "HandOver.h"
 #include "MainCore12.h"
 #include "ScriptRules.h"
 #include "SysUtils.h"
@@ -215,6 +216,10 @@ void MergeContainers(TFILELOADED& text, TFILELOADED items, TFILELOADED objects, 
                 break;
         }
     }
+    // The containers are merged; their arrays go before the runtime runs.
+    items = TFILELOADED();
+    objects = TFILELOADED();
+    code = TFILELOADED();
     FinishPreprocessing(text);
 }
 
@@ -226,5 +231,6 @@ void FinishPreprocessing(TFILELOADED& text) {
     native.reserve(count);
     for (std::string& line : text)
         if (line != "NULL_LINE") native.push_back(std::move(line));
-    RunNativeCode(std::move(native));
+    text = TFILELOADED();
+    HandOverNativeCode(std::move(native));
 }

@@ -137,7 +137,9 @@ TEST(WidgetErrors, EndTheStartUpWithTheirTextOnceAndExitCode1) {
         EXPECT_EQ(r.exitCode, 1) << c.what << "\n" << r.err;
         const size_t at = r.err.find(c.text);
         EXPECT_NE(at, std::string::npos) << c.what << "\n" << r.err;
-        if (at != std::string::npos) EXPECT_EQ(r.err.find(c.text, at + 1), std::string::npos) << c.what << ": twice";
+        if (at != std::string::npos) {
+            EXPECT_EQ(r.err.find(c.text, at + 1), std::string::npos) << c.what << ": twice";
+        }
     }
 }
 

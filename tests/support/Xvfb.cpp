@@ -194,6 +194,22 @@ bool Process::StillRunningAfter(int ms) {
     return false;
 }
 
+bool Process::Running() {
+    if (pid_ <= 0 || reaped_) return false;
+    if (waitpid(pid_, &status_, WNOHANG) == pid_) reaped_ = true;
+    return !reaped_;
+}
+
+bool Process::WaitForError(const std::string& text, int timeoutMs) {
+    auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (err_.find(text) == std::string::npos) {
+        int left = MsLeft(deadline);
+        if (left == 0 || (!Running() && errFd_ < 0)) return false;
+        Drain(std::min(left, 20));
+    }
+    return true;
+}
+
 ProcessResult Process::Wait(int timeoutMs) {
     ProcessResult r;
     if (pid_ <= 0) return r;
@@ -352,6 +368,45 @@ bool CloseWindow(const std::string& display, unsigned long window) {
     Status ok = XSendEvent(x.dpy, window, False, NoEventMask, &ev);
     XFlush(x.dpy);
     return ok != 0;
+}
+
+bool LoopServes(const std::string& display, unsigned long window, int timeoutMs) {
+    XConnection x(display);
+    if (!x.dpy) return false;
+    Window root = DefaultRootWindow(x.dpy);
+    XSelectInput(x.dpy, root, StructureNotifyMask);  // the answers go to the root window
+    const Atom protocols = XInternAtom(x.dpy, "WM_PROTOCOLS", False);
+    const Atom ping = XInternAtom(x.dpy, "_NET_WM_PING", False);
+    auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    // The second ping is read only after the first was answered, so in a later pass of
+    // the program's loop than anything sent before the first.
+    for (long serial = 1; serial <= 2; ++serial) {
+        XEvent ev;
+        std::memset(&ev, 0, sizeof ev);
+        ev.xclient.type = ClientMessage;
+        ev.xclient.window = window;
+        ev.xclient.message_type = protocols;
+        ev.xclient.format = 32;
+        ev.xclient.data.l[0] = static_cast<long>(ping);
+        ev.xclient.data.l[1] = serial;
+        ev.xclient.data.l[2] = static_cast<long>(window);
+        if (!XSendEvent(x.dpy, window, False, NoEventMask, &ev)) return false;
+        XFlush(x.dpy);
+        for (bool answered = false; !answered;) {
+            while (!answered && XPending(x.dpy)) {
+                XEvent e;
+                XNextEvent(x.dpy, &e);
+                answered = e.type == ClientMessage && e.xclient.message_type == protocols &&
+                           static_cast<Atom>(e.xclient.data.l[0]) == ping && e.xclient.data.l[1] == serial;
+            }
+            if (answered) break;
+            int left = MsLeft(deadline);
+            if (left == 0) return false;
+            pollfd fd{ConnectionNumber(x.dpy), POLLIN, 0};
+            poll(&fd, 1, std::min(left, 50));
+        }
+    }
+    return true;
 }
 
 bool SendKey(const std::string& display, unsigned long window, const std::string& keysym) {

@@ -33,6 +33,11 @@ public:
     ProcessResult Wait(int timeoutMs);
     // True when the child still runs after ms milliseconds (it is not stopped).
     bool StillRunningAfter(int ms);
+    // Still running now (not ended, not reaped).
+    bool Running();
+    // Waits until the child's standard error holds the text; false when it ended first or
+    // the time is up. The output read so far stays for Wait.
+    bool WaitForError(const std::string& text, int timeoutMs);
 
 private:
     void Drain(int timeoutMs);
@@ -84,6 +89,9 @@ std::optional<XWindowInfo> WaitForWindow(const std::string& display, const std::
                                          int timeoutMs = 10000);
 // Asks the window to close as a window manager's close box does (WM_DELETE_WINDOW).
 bool CloseWindow(const std::string& display, unsigned long window);
+// Waits until the program of the window answered two pings (_NET_WM_PING) one after the
+// other: it has handled what was sent to the window before, and its message loop runs.
+bool LoopServes(const std::string& display, unsigned long window, int timeoutMs = 10000);
 // Sends a key press and release (keysym name such as "Escape" or "a") to the window.
 bool SendKey(const std::string& display, unsigned long window, const std::string& keysym);
 

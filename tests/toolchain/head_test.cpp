@@ -15,7 +15,10 @@ protected:
         list = new TListBox(nullptr);
         SetOutputListBox(list);
     }
-    void TearDown() override { delete list; }
+    void TearDown() override {
+        delete list;
+        Application->ResetTerminate();  // a head that selects no pipeline asks to end
+    }
     std::vector<std::string> Messages() const { return list->Items().Lines(); }
     TListBox* list = nullptr;
 };
