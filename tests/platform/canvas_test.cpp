@@ -357,6 +357,39 @@ TEST(Canvas, EllipseExtentsAndSymmetryForManyBoxSizes) {
             }
 }
 
+TEST(Canvas, RoundRectExtentsSymmetryAndCorners) {
+    for (int corner : {0, 1, 2, 5, 12, 30, 100})
+        for (int w : {3, 10, 31, 40})
+            for (int h : {3, 9, 40}) {
+                Fixture f(48, 48);
+                f.C().RoundRect(2, 3, 2 + w, 3 + h, corner, corner);
+                ASSERT_EQ(f.Extent(), Rect(2, 3, 2 + w, 3 + h)) << w << "x" << h << " corner " << corner;
+                for (int y = 3; y < 3 + h; ++y)
+                    for (int x = 2; x < 2 + w; ++x) {
+                        ASSERT_EQ(f.At(x, y), f.At(2 + w - 1 - (x - 2), y));
+                        ASSERT_EQ(f.At(x, y), f.At(x, 3 + h - 1 - (y - 3)));
+                    }
+                // No corner below two pixels; a large one cuts the box's corner pixel off.
+                if (corner <= 1) {
+                    EXPECT_EQ(f.At(2, 3), clRed);
+                }
+                if (corner >= 12 && w >= 31 && h >= 40) {
+                    EXPECT_EQ(f.At(2, 3), Back);
+                }
+            }
+}
+
+TEST(Canvas, DashedRectangleFollowsItsFrame) {
+    Fixture solid, dashed;
+    for (Fixture* f : {&solid, &dashed}) f->C().Brush().SetStyle(bsClear);
+    dashed.C().Pen().SetStyle(psAlternate);
+    solid.C().Rectangle(5, 5, 25, 15);
+    dashed.C().Rectangle(5, 5, 25, 15);
+    const auto all = solid.Touched(), some = dashed.Touched();
+    for (auto p : some) ASSERT_TRUE(all.count(p));
+    EXPECT_EQ(some.size(), all.size() / 2);  // every other pixel of the 56 round the frame
+}
+
 TEST(Canvas, EllipseOutlineIsClosedAndFillInside) {
     Fixture f;
     f.C().Ellipse(4, 4, 45, 30);
