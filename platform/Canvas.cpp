@@ -412,6 +412,10 @@ DashPattern PatternOf(TPenStyle s) {
     return d;
 }
 
+// Pixels across the pen: width 0 draws as 1; the alternate style exists only for
+// one-pixel (cosmetic) pens.
+int DrawWidth(const TPen& pen) { return pen.Style() == psAlternate ? 1 : std::max(pen.Width(), 1); }
+
 struct P64 {
     i64 x, y;
 };
@@ -495,7 +499,7 @@ struct CanvasOps {
     static void TracePen(TCanvas& c, Surface& s, const std::vector<P64>& pts, bool closed, F&& plot, G&& span) {
         const TPen& pen = c.Pen();
         if (pen.Style() == psClear || pts.size() < 2) return;
-        const int width = std::max(pen.Width(), 1);
+        const int width = DrawWidth(pen);
         const size_t segs = closed ? pts.size() : pts.size() - 1;
         if (width == 1) {
             DashPattern dash = PatternOf(pen.Style());
@@ -585,7 +589,7 @@ struct CanvasOps {
         if (s.Empty()) return;
         const Ink brush = BrushInk(c.brush_, c.pen_.Mode());
         const Ink penInk = SolidInk(PixelOf(c.pen_.Color()), c.pen_.Mode());
-        const bool thin = std::max(c.pen_.Width(), 1) == 1;
+        const bool thin = DrawWidth(c.pen_) == 1;
         constexpr bool dashed = !std::is_same_v<std::decay_t<K>, std::nullptr_t>;
         // A dashed outline needs every row for its phase; others only the visible ones.
         const i64 y0 = dashed ? top : std::max<i64>(top, 0), y1 = dashed ? bottom : std::min<i64>(bottom, s.H());
@@ -819,7 +823,7 @@ struct FigureOps {
     static void Boxes(const TCanvas& c, const Box& box, bool& pen, Box& outer, Box& inner, i64& grow) {
         const TPen& p = c.pen_;
         pen = p.Style() != psClear;
-        const i64 w = std::max(p.Width(), 1);
+        const i64 w = DrawWidth(p);
         if (!pen) {
             outer = Box{box.l, box.t, box.r - 1, box.b - 1};  // one pixel less without a pen
             inner = outer;
@@ -841,7 +845,7 @@ struct FigureOps {
         Box o, in;
         i64 grow;
         Boxes(c, box, pen, o, in, grow);
-        const i64 w = std::max(c.pen_.Width(), 1);
+        const i64 w = DrawWidth(c.pen_);
         RoundBox outer = ellipse ? RoundBox(o.l, o.t, o.r, o.b, o.r - o.l, o.b - o.t)
                                  : RoundBox(o.l, o.t, o.r, o.b, ew + grow, eh + grow);
         RoundBox inner = ellipse ? RoundBox(in.l, in.t, in.r, in.b, in.r - in.l, in.b - in.t)
@@ -928,7 +932,7 @@ struct FigureOps {
         Surface s(c.target_);
         if (s.Empty()) return;
         const Ink penInk = SolidInk(PixelOf(c.pen_.Color()), c.pen_.Mode());
-        const bool thin = std::max(c.pen_.Width(), 1) == 1;
+        const bool thin = DrawWidth(c.pen_) == 1;
         const DashPattern dash = PatternOf(c.pen_.Style());
         const bool dashed = thin && dash.n && outer.H <= DashedRowLimit;
         std::vector<std::pair<double, std::pair<i64, i64>>> ring;

@@ -212,7 +212,19 @@ TEST(Canvas, DashedPensAtWidthOneSolidWhenWider) {
         f.C().MoveTo(0, 4);
         f.C().LineTo(101, 4);
         for (int x = 0; x < 101; ++x) ASSERT_NE(f.At(x, 4), Back) << style << " x=" << x;
-        // Width 2: solid, like a solid pen of width 2.
+        // Width 2: solid, like a solid pen of width 2; the alternate style stays one pixel.
+        if (style == psAlternate) {
+            Fixture wide(120, 8), thin(120, 8);
+            wide.C().Pen().SetStyle(style);
+            wide.C().Pen().SetWidth(5);
+            thin.C().Pen().SetStyle(style);
+            for (Fixture* g : {&wide, &thin}) {
+                g->C().MoveTo(3, 4);
+                g->C().LineTo(100, 4);
+            }
+            EXPECT_EQ(wide.Touched(), thin.Touched());
+            continue;
+        }
         Fixture solid(120, 8), dashed(120, 8);
         solid.C().Pen().SetWidth(2);
         dashed.C().Pen().SetWidth(2);
