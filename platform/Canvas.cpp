@@ -1034,20 +1034,27 @@ void TCanvas::Polygon(const std::vector<TPoint>& points) {
     Surface s(target_);
     if (s.Empty()) return;
     const std::vector<P64> pts = Points64(points);
-    // The outline's pixels first, so that the fill leaves them out and none is mixed twice.
-    // One key per pixel (row, column, and 1 for a gap): sorted, the pen wins over a gap.
-    std::vector<uint64_t> outline;
+    // The outline's pixels and what lies under them first: after the fill each gets the
+    // pen mixed with the pixel it had, so none is mixed twice (a transparent gap shows the
+    // fill).
+    const Ink pen = SolidInk(PixelOf(pen_.Color()), pen_.Mode());
+    const Ink gap = CanvasOps::GapInk(*this);
+    struct Under {
+        i64 x, y;
+        uint32_t before;
+        bool on;
+    };
+    std::vector<Under> outline;
+    uint32_t* px = target_->Bits();
+    auto keep = [&](i64 x, i64 y, bool on) { outline.push_back({x, y, px[y * s.W() + x], on}); };
     CanvasOps::TracePen(
         *this, s, pts, true,
-        [&](i64 x, i64 y, bool on) { outline.push_back((uint64_t(y) << 33) | (uint64_t(x) << 1) | (on ? 0 : 1)); },
+        [&](i64 x, i64 y, bool on) {
+            if (on || gap.Paints()) keep(x, y, on);
+        },
         [&](i64 y, i64 x0, i64 x1) {
-            for (i64 x = x0; x < x1; ++x) outline.push_back((uint64_t(y) << 33) | (uint64_t(x) << 1));
+            for (i64 x = x0; x < x1; ++x) keep(x, y, true);
         });
-    std::sort(outline.begin(), outline.end());
-    outline.erase(std::unique(outline.begin(), outline.end(), [](uint64_t a, uint64_t b) { return (a >> 1) == (b >> 1); }),
-                  outline.end());
-    auto rowOf = [&](size_t k) { return static_cast<i64>(outline[k] >> 33); };
-    auto colOf = [&](size_t k) { return static_cast<i64>((outline[k] >> 1) & 0xFFFFFFFFu); };
     // Alternate fill: pixel centres between the 1st and 2nd, 3rd and 4th ... crossing.
     struct Edge {
         i64 y0, y1;
@@ -1065,9 +1072,7 @@ void TCanvas::Polygon(const std::vector<TPoint>& points) {
     }
     std::sort(edges.begin(), edges.end(), [](const Edge& a, const Edge& b) { return a.y0 < b.y0; });
     const Ink brush = BrushInk(brush_, pen_.Mode());
-    const Ink pen = SolidInk(PixelOf(pen_.Color()), pen_.Mode());
-    const Ink gap = CanvasOps::GapInk(*this);
-    size_t nextEdge = 0, o = 0;
+    size_t nextEdge = 0;
     std::vector<const Edge*> active;
     std::vector<double> xs;
     const i64 yStart = std::max<i64>(minY, 0), yEnd = std::min<i64>(maxY, s.H());
@@ -1080,24 +1085,13 @@ void TCanvas::Polygon(const std::vector<TPoint>& points) {
         const double yc = y + 0.5;
         for (const Edge* e : active) xs.push_back(e->x0 + (yc - e->y0) * e->slope);
         std::sort(xs.begin(), xs.end());
-        while (o < outline.size() && rowOf(o) < y) ++o;
-        size_t rowEnd = o;
-        while (rowEnd < outline.size() && rowOf(rowEnd) == y) ++rowEnd;
-        for (size_t i = 0; i + 1 < xs.size(); i += 2) {
-            i64 xa = static_cast<i64>(std::ceil(xs[i] - 0.5)), xb = static_cast<i64>(std::ceil(xs[i + 1] - 0.5));
-            xa = std::max<i64>(xa, 0);
-            xb = std::min<i64>(xb, s.W());
-            // Leave out the outline's pixels on this row.
-            for (size_t k = o; k < rowEnd && xa < xb; ++k) {
-                const i64 x = colOf(k);
-                if (x < xa || x >= xb) continue;
-                s.Span(y, xa, x, brush);
-                xa = x + 1;
-            }
-            s.Span(y, xa, xb, brush);
-        }
+        for (size_t i = 0; i + 1 < xs.size(); i += 2)
+            s.Span(y, static_cast<i64>(std::ceil(xs[i] - 0.5)), static_cast<i64>(std::ceil(xs[i + 1] - 0.5)), brush);
     }
-    for (size_t k = 0; k < outline.size(); ++k) s.Plot(colOf(k), rowOf(k), (outline[k] & 1) ? gap : pen);
+    for (const Under& u : outline) {
+        const Ink& ink = u.on ? pen : gap;
+        px[u.y * s.W() + u.x] = ink.Paints() ? Mix(ink.mode, ink.color, u.before) : u.before;
+    }
     Changed();
 }
 
