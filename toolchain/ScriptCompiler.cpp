@@ -4,7 +4,6 @@
 #include "Forms.h"
 #include "ScriptLinker.h"
 #include "SysUtils.h"
-#include "TextFile.h"
 #include "linker12.h"
 
 #include <memory>

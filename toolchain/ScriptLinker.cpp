@@ -3,14 +3,11 @@
 #include "CMessages.h"
 #include "Compilator.h"
 #include "Compilator11.h"
-#include "Dialogs.h"
-#include "Forms.h"
+#include "IncludeExpander.h"
 #include "NativeCodeFile.h"
 #include "ScriptCompiler.h"
-#include "SysUtils.h"
-#include "IncludeExpander.h"
 #include "ScriptRules.h"
-#include "TextFile.h"
+#include "SysUtils.h"
 
 #include <cstdint>
 #include <string_view>
