@@ -5,6 +5,7 @@
 // file outside it (an "in" with a path separator, or a program's name) are left out.
 #include "Compilator11.h"
 #include "Dialogs.h"
+#include "Forms.h"
 #include "MainCore12.h"
 #include "SysUtils.h"
 #include "TextFile.h"
@@ -42,6 +43,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     char name[] = "/tmp/tovak-project119-fuzz-XXXXXX";
     if (!::mkdtemp(name)) std::abort();
     Folder = name;
+    // the boxes of stopped loads take their caption from the application
+    Application = new TApplication();  // lives as long as the fuzzer
     SetUnattendedBoxes(true);
     std::atexit([] {
         std::error_code ec;
