@@ -15,7 +15,12 @@ protected:
         list = new TListBox(nullptr);
         SetOutputListBox(list);
     }
-    void TearDown() override { delete list; }
+    void TearDown() override {
+        SetOutputListBox(nullptr);
+        delete list;
+        // a head that selects no pipeline leaves a terminate request
+        Application->ResetTerminate();
+    }
     std::vector<std::string> Messages() const { return list->Items().Lines(); }
     TListBox* list = nullptr;
 };
