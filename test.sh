@@ -10,6 +10,8 @@ install_packages scripts/packages.txt scripts/packages-test.txt
 echo "== build and test"
 configure_and_build build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOVAK_TESTS=ON -DTOVAK_BENCH=ON
 ctest --test-dir build -j "$(jobs)" --output-on-failure
+echo "== each test program in one process, tests in random order"
+scripts/run-shuffled.sh build
 
 echo "== build and test with sanitizers"
 configure_and_build build-asan -DCMAKE_BUILD_TYPE=Debug -DTOVAK_SANITIZE=ON -DTOVAK_TESTS=ON -DTOVAK_BENCH=OFF

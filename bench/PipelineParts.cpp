@@ -1,11 +1,14 @@
 #include "PipelineParts.h"
 
-#include "Compilator11.h"
+#include "HandOver.h"
 
 #include <benchmark/benchmark.h>
 
-// The native code is dropped here instead of being run.
-void RunNativeCode(TLineArray nativeCode) { benchmark::DoNotOptimize(nativeCode.data()); }
+// The native code is dropped here instead of being run (set before main: a plain pointer).
+namespace {
+const TNativeCodeReceiver DropNativeCode =
+    SetNativeCodeReceiver([](TLineArray nativeCode) { benchmark::DoNotOptimize(nativeCode.data()); });
+}
 
 void WriteOpening(std::ostream& out, int objects) {
     out << "/*\r\n   Generated for the benchmark.\r\n*/\r\n";

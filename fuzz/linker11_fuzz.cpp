@@ -5,6 +5,7 @@
 #include "Compilator11.h"
 #include "Dialogs.h"
 #include "Forms.h"
+#include "HandOver.h"
 #include "NativeCodeFile.h"
 #include "ScriptCompiler.h"
 #include "SysUtils.h"
@@ -36,7 +37,7 @@ void Write(const std::string& name, const std::string& text) {
 
 }  // namespace
 
-void RunNativeCode(TLineArray nativeCode) {
+void TakeNativeCode(TLineArray nativeCode) {
     ++Runs;
     std::string expected;
     for (const std::string& line : nativeCode) {
@@ -58,6 +59,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     // the boxes of stopped loads take their caption from the application
     Application = new TApplication();  // lives as long as the fuzzer
     SetUnattendedBoxes(true);
+    SetNativeCodeReceiver(TakeNativeCode);
     std::atexit([] {
         std::error_code ec;
         std::filesystem::remove_all(Folder, ec);

@@ -6,6 +6,7 @@
 #include "Compilator11.h"
 #include "Dialogs.h"
 #include "Forms.h"
+#include "HandOver.h"
 #include "MainCore12.h"
 #include "SysUtils.h"
 #include "TextFile.h"
@@ -37,6 +38,12 @@ void Write(const std::string& name, const std::string& text) {
     std::ofstream(Folder + "/" + name, std::ios::binary) << kept;
 }
 
+void TakeNativeCode(TLineArray nativeCode) {
+    ++Runs;
+    for (const std::string& line : nativeCode)
+        if (line == "NULL_LINE") __builtin_trap();
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -46,6 +53,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     // the boxes of stopped loads take their caption from the application
     Application = new TApplication();  // lives as long as the fuzzer
     SetUnattendedBoxes(true);
+    SetNativeCodeReceiver(TakeNativeCode);
     std::atexit([] {
         std::error_code ec;
         std::filesystem::remove_all(Folder, ec);
@@ -53,11 +61,6 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     return 0;
 }
 
-void RunNativeCode(TLineArray nativeCode) {
-    ++Runs;
-    for (const std::string& line : nativeCode)
-        if (line == "NULL_LINE") __builtin_trap();
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string text(reinterpret_cast<const char*>(data), size);

@@ -3,6 +3,7 @@
 #include "CMessages.h"
 #include "Compilator.h"
 #include "Compilator11.h"
+#include "HandOver.h"
 #include "IncludeExpander.h"
 #include "NativeCodeFile.h"
 #include "ScriptCompiler.h"
@@ -396,5 +397,5 @@ void FinalizeLinking(TLineArray text) {
     WriteNativeCodeFile(nativeCode);
     LinkerMessage(mkInformation, "LINKING DONE");
     text = TLineArray();
-    RunNativeCode(std::move(nativeCode));
+    HandOverNativeCode(std::move(nativeCode));
 }

@@ -1,6 +1,7 @@
 #include "preproc12.h"
 
 #include "Compilator11.h"
+#include "HandOver.h"
 #include "MainCore12.h"
 #include "ScriptRules.h"
 #include "SysUtils.h"
@@ -231,5 +232,5 @@ void FinishPreprocessing(TFILELOADED& text) {
     for (std::string& line : text)
         if (line != "NULL_LINE") native.push_back(std::move(line));
     text = TFILELOADED();
-    RunNativeCode(std::move(native));
+    HandOverNativeCode(std::move(native));
 }

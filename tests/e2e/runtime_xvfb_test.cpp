@@ -52,7 +52,8 @@ TEST_F(OnXServer, EscapeClosesTheScriptWindowAndEndsTheProgram) {
 
     // Another key leaves the window open.
     ASSERT_TRUE(SendKey(display, window->id, "a"));
-    EXPECT_TRUE(tovak.StillRunningAfter(300));
+    EXPECT_TRUE(LoopServes(display, window->id, 20000));
+    EXPECT_TRUE(tovak.Running());
 
     ASSERT_TRUE(SendKey(display, window->id, "Escape"));
     const ProcessResult r = tovak.Wait(10000);
@@ -70,7 +71,8 @@ TEST_F(OnXServer, ExampleScriptShowsItsTitleAndWidth) {
     EXPECT_EQ(window->width, ClientWidthOf(300));
     // Without "enable escape_close" the key does nothing.
     ASSERT_TRUE(SendKey(display, window->id, "Escape"));
-    EXPECT_TRUE(tovak.StillRunningAfter(300));
+    EXPECT_TRUE(LoopServes(display, window->id, 20000));
+    EXPECT_TRUE(tovak.Running());
 
     ASSERT_TRUE(CloseWindow(display, window->id));
     const ProcessResult r = tovak.Wait(10000);

@@ -56,6 +56,23 @@ private:
 
 enum class Outcome { EndsAtOnce, KeepsRunning };
 
+// The program waits for the user: its window appears on the X server and its loop serves
+// it; closing the window then ends the program normally.
+void ExpectWaitsForTheUser(Process& p) {
+    const std::string display = Xvfb::Shared().Display();
+    auto window = WaitForWindow(display, [&](const XWindowInfo& w) { return w.pid == p.Pid(); }, 20000);
+    ASSERT_TRUE(window) << p.Wait(0).err;
+    EXPECT_TRUE(LoopServes(display, window->id, 20000));
+    EXPECT_TRUE(p.Running());
+    ASSERT_TRUE(CloseWindow(display, window->id));
+    const ProcessResult r = p.Wait(20000);
+    EXPECT_FALSE(r.timedOut);
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+}
+
+#define SKIP_WITHOUT_X_SERVER() \
+    if (!Xvfb::Shared().Running()) GTEST_SKIP() << "no X server: " << Xvfb::Shared().Error()
+
 struct StartCase {
     const char* name;
     std::vector<std::pair<std::string, const char*>> local;    // files in the working folder
@@ -74,12 +91,15 @@ TEST_P(Startup, FindsTheScriptByTheRules) {
     ASSERT_TRUE(box.Ready()) << "TOVAK_BIN is not set";
     for (const auto& [name, text] : c.local) box.Local(name, text);
     for (const auto& [name, text] : c.samples) box.Sample(name, text);
-    Process p(box.Args(c.args), box.Env(), box.Work());
-    ASSERT_TRUE(p.Started());
     if (c.outcome == Outcome::KeepsRunning) {
-        EXPECT_TRUE(p.StillRunningAfter(1500)) << p.Wait(0).err;
+        SKIP_WITHOUT_X_SERVER();
+        Process p(box.Args(c.args), box.Env(Xvfb::Shared().QtEnv()), box.Work());
+        ASSERT_TRUE(p.Started());
+        ExpectWaitsForTheUser(p);
     } else {
-        ProcessResult r = p.Wait(10000);
+        Process p(box.Args(c.args), box.Env(), box.Work());
+        ASSERT_TRUE(p.Started());
+        ProcessResult r = p.Wait(20000);
         EXPECT_FALSE(r.timedOut);
         EXPECT_EQ(r.exitCode, 0);
         EXPECT_EQ(r.out, "");
@@ -115,8 +135,9 @@ TEST(StartupPaths, AbsolutePathRunsFromWhereItPoints) {
     box.Local("abs.tvo", Waits);
     box.Sample("abs.tvo", Ends);  // samples + an absolute path names nothing
     box.Sample(box.Work().substr(1) + "/abs.tvo", Ends);  // not even a copy of the whole tree
-    Process p(box.Args({box.Work() + "/abs.tvo"}), box.Env(), "/");
-    EXPECT_TRUE(p.StillRunningAfter(1500));
+    SKIP_WITHOUT_X_SERVER();
+    Process p(box.Args({box.Work() + "/abs.tvo"}), box.Env(Xvfb::Shared().QtEnv()), "/");
+    ExpectWaitsForTheUser(p);
 }
 
 TEST(StartupPaths, FolderNamedLikeAScriptEndsSilently) {

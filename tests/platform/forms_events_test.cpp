@@ -62,9 +62,16 @@ TEST_F(Trampoline, ErrorInAHandlerIsReportedAndTheLoopGoesOn) {
     Application->CreateForm(main_);
     main_->SetBounds(0, 0, 200, 100);
     main_->OnClick = ThrowConvert;
-    QTimer::singleShot(20, [this] { Click(); });
-    QTimer::singleShot(60, [this] { Click(); });
-    QTimer::singleShot(100, [this] { main_->Close(); });
+    // Each click once the box of the one before was answered: a click while a box is
+    // open goes to the box.
+    QTimer::singleShot(0, [&] {
+        if (QTest::qWaitForWindowExposed(WidgetOf(main_))) {
+            Click();
+            if (boxes.WaitFor(1, 20000)) Click();
+            boxes.WaitFor(2, 20000);
+        }
+        main_->Close();
+    });
     Application->Run();
     EXPECT_EQ(Clicks, 2);
     ASSERT_EQ(boxes.Count(), 2u);

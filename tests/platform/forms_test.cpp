@@ -181,7 +181,7 @@ TEST(FormGeometry, TransparentColourIsLeftOutOfTheWindow) {
     form.SetTransparentColor(true);
     ShowAndWait(&form);
     QWidget* w = WidgetOf(&form);
-    for (int i = 0; i < 20 && w->mask().isEmpty(); ++i) QTest::qWait(10);
+    ASSERT_TRUE(QTest::qWaitFor([w] { return !w->mask().isEmpty(); }, 10000));
     EXPECT_EQ(w->mask().boundingRect(), QRect(10, 20, 30, 40));
     EXPECT_FALSE(w->mask().contains(QPoint(5, 5)));
     form.SetTransparentColor(false);
@@ -349,8 +349,12 @@ protected:
 
 TEST_F(AppLoop, RunWithoutMainFormReturnsAtOnce) {
     ASSERT_EQ(Application->MainForm(), nullptr);
+    bool served = false;
+    QTimer::singleShot(0, [&served] { served = true; });
     Application->Run();
-    SUCCEED();
+    EXPECT_FALSE(served);  // no event was handled
+    EXPECT_FALSE(Application->Terminated());
+    EXPECT_TRUE(QTest::qWaitFor([&served] { return served; }, 10000));
 }
 
 TEST_F(AppLoop, FirstCreatedFormIsTheMainForm) {

@@ -1,10 +1,8 @@
-// Takes the native code handed to the runtime instead of running it. Include this in one
-// file of a test program: its RunNativeCode stands in for the runtime's weak one. (A
-// library member would not do: programs that call RunNativeCode themselves would pull
-// it in too.)
+// Takes the native code that the toolchain hands over instead of running it: include it
+// in one file of a test program, and every hand-over of that program is captured.
 #pragma once
 
-#include "Compilator11.h"
+#include "HandOver.h"
 
 #include <utility>
 #include <vector>
@@ -15,4 +13,6 @@ inline std::vector<TLineArray>& CapturedNativeCode() {
     return runs;
 }
 
-void RunNativeCode(TLineArray nativeCode) { CapturedNativeCode().push_back(std::move(nativeCode)); }
+// Set before main: sets a plain pointer and reads no other global.
+inline const TNativeCodeReceiver NativeCodeReceiverBefore =
+    SetNativeCodeReceiver([](TLineArray nativeCode) { CapturedNativeCode().push_back(std::move(nativeCode)); });

@@ -194,6 +194,22 @@ bool Process::StillRunningAfter(int ms) {
     return false;
 }
 
+bool Process::Running() {
+    if (pid_ <= 0 || reaped_) return false;
+    if (waitpid(pid_, &status_, WNOHANG) == pid_) reaped_ = true;
+    return !reaped_;
+}
+
+bool Process::WaitForError(const std::string& text, int timeoutMs) {
+    auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (err_.find(text) == std::string::npos) {
+        int left = MsLeft(deadline);
+        if (left == 0 || (!Running() && errFd_ < 0)) return false;
+        Drain(std::min(left, 20));
+    }
+    return true;
+}
+
 ProcessResult Process::Wait(int timeoutMs) {
     ProcessResult r;
     if (pid_ <= 0) return r;
@@ -354,6 +370,45 @@ bool CloseWindow(const std::string& display, unsigned long window) {
     return ok != 0;
 }
 
+bool LoopServes(const std::string& display, unsigned long window, int timeoutMs) {
+    XConnection x(display);
+    if (!x.dpy) return false;
+    Window root = DefaultRootWindow(x.dpy);
+    XSelectInput(x.dpy, root, StructureNotifyMask);  // the answers go to the root window
+    const Atom protocols = XInternAtom(x.dpy, "WM_PROTOCOLS", False);
+    const Atom ping = XInternAtom(x.dpy, "_NET_WM_PING", False);
+    auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    // The second ping is read only after the first was answered, so in a later pass of
+    // the program's loop than anything sent before the first.
+    for (long serial = 1; serial <= 2; ++serial) {
+        XEvent ev;
+        std::memset(&ev, 0, sizeof ev);
+        ev.xclient.type = ClientMessage;
+        ev.xclient.window = window;
+        ev.xclient.message_type = protocols;
+        ev.xclient.format = 32;
+        ev.xclient.data.l[0] = static_cast<long>(ping);
+        ev.xclient.data.l[1] = serial;
+        ev.xclient.data.l[2] = static_cast<long>(window);
+        if (!XSendEvent(x.dpy, window, False, NoEventMask, &ev)) return false;
+        XFlush(x.dpy);
+        for (bool answered = false; !answered;) {
+            while (!answered && XPending(x.dpy)) {
+                XEvent e;
+                XNextEvent(x.dpy, &e);
+                answered = e.type == ClientMessage && e.xclient.message_type == protocols &&
+                           static_cast<Atom>(e.xclient.data.l[0]) == ping && e.xclient.data.l[1] == serial;
+            }
+            if (answered) break;
+            int left = MsLeft(deadline);
+            if (left == 0) return false;
+            pollfd fd{ConnectionNumber(x.dpy), POLLIN, 0};
+            poll(&fd, 1, std::min(left, 50));
+        }
+    }
+    return true;
+}
+
 bool SendKey(const std::string& display, unsigned long window, const std::string& keysym) {
     XConnection x(display);
     if (!x.dpy) return false;
@@ -436,3 +491,36 @@ std::optional<XWindowInfo> WaitForBox(const std::string& display, int pid, const
 }
 
 bool AnswerBox(const std::string& display, const XWindowInfo& box) { return SendKey(display, box.id, "Return"); }
+
+std::optional<uint32_t> WindowPixel(const std::string& display, unsigned long window, int x, int y) {
+    Display* dpy = XOpenDisplay(display.c_str());
+    if (!dpy) return std::nullopt;
+    std::optional<uint32_t> result;
+    if (XImage* image = XGetImage(dpy, window, x, y, 1, 1, AllPlanes, ZPixmap)) {
+        result = static_cast<uint32_t>(XGetPixel(image, 0, 0) & 0xFFFFFF);
+        XDestroyImage(image);
+    }
+    XCloseDisplay(dpy);
+    return result;
+}
+
+namespace {
+bool WithinTolerance(uint32_t a, uint32_t b, int tolerance) {
+    for (int shift : {0, 8, 16})
+        if (std::abs(int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF)) > tolerance) return false;
+    return true;
+}
+}  // namespace
+
+bool WaitForWindowPixel(const std::string& display, unsigned long window, int x, int y, uint32_t rgb, uint32_t& seen,
+                        int tolerance, int timeoutMs) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    do {
+        if (auto p = WindowPixel(display, window, x, y)) {
+            seen = *p;
+            if (WithinTolerance(*p, rgb, tolerance)) return true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    } while (std::chrono::steady_clock::now() < deadline);
+    return false;
+}

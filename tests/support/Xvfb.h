@@ -2,6 +2,7 @@
 // measure and close the windows of a program running on it.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -32,6 +33,11 @@ public:
     ProcessResult Wait(int timeoutMs);
     // True when the child still runs after ms milliseconds (it is not stopped).
     bool StillRunningAfter(int ms);
+    // Still running now (not ended, not reaped).
+    bool Running();
+    // Waits until the child's standard error holds the text; false when it ended first or
+    // the time is up. The output read so far stays for Wait.
+    bool WaitForError(const std::string& text, int timeoutMs);
 
 private:
     void Drain(int timeoutMs);
@@ -83,6 +89,9 @@ std::optional<XWindowInfo> WaitForWindow(const std::string& display, const std::
                                          int timeoutMs = 10000);
 // Asks the window to close as a window manager's close box does (WM_DELETE_WINDOW).
 bool CloseWindow(const std::string& display, unsigned long window);
+// Waits until the program of the window answered two pings (_NET_WM_PING) one after the
+// other: it has handled what was sent to the window before, and its message loop runs.
+bool LoopServes(const std::string& display, unsigned long window, int timeoutMs = 10000);
 // Sends a key press and release (keysym name such as "Escape" or "a") to the window.
 bool SendKey(const std::string& display, unsigned long window, const std::string& keysym);
 
@@ -97,6 +106,13 @@ bool ClickAt(const std::string& display, int x, int y, int button = 1);
 bool ClickInWindow(const std::string& display, const XWindowInfo& window, int x, int y, int button = 1);
 // The window's current screen position and size, nullopt when it is gone.
 std::optional<XWindowInfo> WindowNow(const std::string& display, unsigned long window);
+
+// The colour 0xRRGGBB of the pixel (x, y) of the window's client area, nullopt when it
+// cannot be read; WaitForWindowPixel waits until it is within tolerance of the colour in
+// each channel (painting follows the window's mapping), seen the last colour read.
+std::optional<uint32_t> WindowPixel(const std::string& display, unsigned long window, int x, int y);
+bool WaitForWindowPixel(const std::string& display, unsigned long window, int x, int y, uint32_t rgb, uint32_t& seen,
+                        int tolerance = 0, int timeoutMs = 10000);
 
 // Modal boxes of a program: a top-level window of the process that is not one of the
 // given windows. AnswerBox presses Return in it (its default button).

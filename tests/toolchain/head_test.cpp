@@ -18,8 +18,7 @@ protected:
     void TearDown() override {
         SetOutputListBox(nullptr);
         delete list;
-        // a head that selects no pipeline leaves a terminate request
-        Application->ResetTerminate();
+        Application->ResetTerminate();  // a head that selects no pipeline asks to end
     }
     std::vector<std::string> Messages() const { return list->Items().Lines(); }
     TListBox* list = nullptr;

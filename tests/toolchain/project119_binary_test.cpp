@@ -66,12 +66,32 @@ TEST(Project119Binary, NameCheckFailureShowsItsMessageAndLeavesTheHostWindow) {
     TempDir dir;
     dir.write("s_window.tvo", WindowFile(""));
     const std::string path = dir.write("Other.tvo", Script("stopexecute;"));
-    Process tovak({Bin(), path}, Offscreen);
+    {
+        Process tovak({Bin(), path}, Offscreen);
+        ASSERT_TRUE(tovak.Started());
+        EXPECT_TRUE(tovak.WaitForError("Namespace is no same name as filename without extension!", 20000))
+            << tovak.Wait(0).err;
+    }
+    // Nothing of the script runs, so its stopexecute does not end the program: on an X
+    // server the host window follows the message's box and serves the user.
+    if (!Xvfb::Shared().Running()) GTEST_SKIP() << "no X server: " << Xvfb::Shared().Error();
+    const std::string display = Xvfb::Shared().Display();
+    Process tovak({Bin(), path}, Xvfb::Shared().QtEnv());
     ASSERT_TRUE(tovak.Started());
-    // Nothing of the script runs, so its stopexecute does not end the program.
-    EXPECT_TRUE(tovak.StillRunningAfter(1500));
-    const ProcessResult r = tovak.Wait(0);
-    EXPECT_NE(r.err.find("Namespace is no same name as filename without extension!"), std::string::npos) << r.err;
+    auto box = WaitForWindow(
+        display, [&](const XWindowInfo& w) { return w.pid == tovak.Pid() && w.title == "Tovak Script Window"; },
+        20000);
+    ASSERT_TRUE(box) << tovak.Wait(0).err;
+    ASSERT_TRUE(CloseWindow(display, box->id));
+    auto host = WaitForWindow(
+        display, [&](const XWindowInfo& w) { return w.pid == tovak.Pid() && w.id != box->id; }, 20000);
+    ASSERT_TRUE(host) << tovak.Wait(0).err;
+    EXPECT_TRUE(LoopServes(display, host->id, 20000));
+    EXPECT_TRUE(tovak.Running());
+    ASSERT_TRUE(CloseWindow(display, host->id));
+    const ProcessResult r = tovak.Wait(20000);
+    EXPECT_FALSE(r.timedOut);
+    EXPECT_EQ(r.exitCode, 0) << r.err;
 }
 
 TEST(Project119Binary, SampleWindowOnAnXServer) {

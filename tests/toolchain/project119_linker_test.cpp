@@ -3,6 +3,7 @@
 #include "Compilator.h"
 #include "Compilator11.h"
 #include "Dialogs.h"
+#include "HandOver.h"
 #include "SysUtils.h"
 #include "MainCore12.h"
 #include "ModalBoxes.h"
@@ -32,15 +33,13 @@ std::string JoinLines(const Lines& lines) {
     return text;
 }
 
-}  // namespace
-
-void RunNativeCode(TLineArray nativeCode) {
+void TakeNativeCode(TLineArray nativeCode) {
     const char here = 0;
     if (StackBase) StackUsed = static_cast<size_t>(StackBase - &here);
     Captured.push_back(std::move(nativeCode));
 }
-
-namespace {
+// Set before main: a plain pointer.
+const TNativeCodeReceiver ReceiverBefore = SetNativeCodeReceiver(TakeNativeCode);
 
 // Runs lines through the three reductions and whatever follows them.
 Lines Reduce(Lines lines) {

@@ -1,0 +1,11 @@
+// Where the toolchain hands the finished native code on: to the runtime (RunNativeCode)
+// unless a receiver is set. Tests, benchmarks and fuzz targets set one to take the code.
+#pragma once
+
+#include "LineArray.h"
+
+using TNativeCodeReceiver = void (*)(TLineArray nativeCode);
+
+void HandOverNativeCode(TLineArray nativeCode);
+// Sets the receiver (null: the runtime again) and returns the one set before.
+TNativeCodeReceiver SetNativeCodeReceiver(TNativeCodeReceiver receiver);
