@@ -231,21 +231,30 @@ TLineArray TagContainers(TLineArray lines) {
     return lines;
 }
 
-// The lines become strings here: most of them are tagged.
-void PrepareContainers(TLineViews lines) {
-    TLineArray text = LinesOf(lines);
-    lines = TLineViews();
-    LinkTexts.Clear();
-    PrepareContainers(std::move(text));
-}
+namespace {
 
-void PrepareContainers(TLineArray lines) {
-    LinkerMessage(mkInformation, "   Prepiring containers");
-    TLineArray tagged = TagContainers(std::move(lines));
+// On from the tagged text: the version 1.1.1 route or the object stages.
+void AfterTagging(TLineArray tagged) {
     if (Version111Mode)
         UnwrapItemsWithoutObjects(std::move(tagged));
     else
         SplitContainers(std::move(tagged));
+}
+
+}  // namespace
+
+// The lines become strings here, each made once, tagged.
+void PrepareContainers(TLineViews lines) {
+    LinkerMessage(mkInformation, "   Prepiring containers");
+    TLineArray tagged = TagContainerLines(lines, false);
+    lines = TLineViews();
+    LinkTexts.Clear();
+    AfterTagging(std::move(tagged));
+}
+
+void PrepareContainers(TLineArray lines) {
+    LinkerMessage(mkInformation, "   Prepiring containers");
+    AfterTagging(TagContainers(std::move(lines)));
 }
 
 void UnwrapItemsWithoutObjects(TLineArray lines) {

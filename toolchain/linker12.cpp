@@ -94,13 +94,10 @@ struct TTextsGuard {
     ~TTextsGuard() { ProjectTexts.Clear(); }
 };
 
-// The end of the include blocks: the container stage gets the lines as strings.
+// The end of the include blocks: the container stage makes strings of the lines.
 void ToContainers(TLineViews& text) {
     DropBlanks(text);
-    TFILELOADED lines = LinesOf(text);
-    text = TLineViews();
-    ProjectTexts.Clear();
-    WrapContainers(lines);
+    WrapContainers(text, ProjectTexts);
 }
 
 }  // namespace
