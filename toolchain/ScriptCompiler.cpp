@@ -113,7 +113,7 @@ void LoadAndLink(const std::string& path) {
     CompiledFileName = path;
     TTextStore& store = LinkerTexts();
     store.Clear();
-    StartLinking(TakeScriptViews(path, store));
+    Views::StartLinking(TakeScriptViews(path, store));
     store.Clear();
 }
 

@@ -838,7 +838,7 @@ TEST_F(Linker11, NativeCodeFileFailureStopsTheLink) {
     setenv("TEMP", (temp_.path() + "/missing").c_str(), 1);
     Runs.clear();
     try {
-        StartLinking(TLineArray{"a;"});
+        StartLinking({"a;"});
         ADD_FAILURE() << "no error";
     } catch (const EInOutError& e) {
         EXPECT_EQ(e.Message(), "Path not found");
