@@ -1,4 +1,4 @@
-// Stand-ins for the image and shape kinds until their own builders exist: a
+// Stand-in for the image kind until its own builder exists: a
 // control of the kind's size with only the common rows. Each kind's own file replaces
 // its part here.
 #include "WidgetFrame.h"
@@ -11,7 +11,6 @@ public:
     explicit TStubWidget(TComponent* owner) : TGraphicControl(owner) { SetBounds(0, 0, W, H); }
 };
 using TStubImage = TStubWidget<105, 105>;
-using TStubShape = TStubWidget<65, 65>;
 
 template <class W>
 void SetStubProperty(W* widget, const std::string& member) {
@@ -22,7 +21,6 @@ void SetStubProperty(W* widget, const std::string& member) {
 void SetStubImageEvent(TStubImage* image, const std::string& member) {}
 
 TWeak<TStubImage> LastImage;
-TWeak<TStubShape> LastShape;
 
 }  // namespace
 
@@ -30,12 +28,7 @@ void BuildImage(const std::string& name, const TLineArray& objects) {
     BuildCommon<TStubImage, SetStubProperty<TStubImage>, SetStubImageEvent>(name, objects, LastImage);
 }
 
-void BuildShape(const std::string& name, const TLineArray& objects) {
-    BuildCommon<TStubShape, SetStubProperty<TStubShape>>(name, objects, LastShape);
-}
-
 void DestroyImageWidget(TComponent* found) { DestroyAs<TStubImage>(found); }
-void DestroyShapeWidget(TComponent* found) { DestroyAs<TStubShape>(found); }
 
 // The glyph is not loaded yet: the row finds its file and does nothing more.
 void LoadSpeedButtonGlyph(TSpeedButton* button, const std::string& path) {}

@@ -34,33 +34,6 @@ std::string Script(const std::string& items, const std::string& objects, const s
            "!script;\r\n";
 }
 
-// 0xRRGGBB of a pixel of the window's client area; none when it cannot be read.
-std::optional<uint32_t> PixelAt(const std::string& display, unsigned long window, int x, int y) {
-    Display* dpy = XOpenDisplay(display.c_str());
-    if (!dpy) return std::nullopt;
-    std::optional<uint32_t> result;
-    if (XImage* image = XGetImage(dpy, window, x, y, 1, 1, AllPlanes, ZPixmap)) {
-        result = static_cast<uint32_t>(XGetPixel(image, 0, 0) & 0xFFFFFF);
-        XDestroyImage(image);
-    }
-    XCloseDisplay(dpy);
-    return result;
-}
-
-// Waits until the pixel has the colour (painting follows the mapping of the window).
-bool WaitForPixel(const std::string& display, unsigned long window, int x, int y, uint32_t rgb,
-                  uint32_t& seen, int timeoutMs = 10000) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    do {
-        if (auto p = PixelAt(display, window, x, y)) {
-            seen = *p;
-            if (*p == rgb) return true;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    } while (std::chrono::steady_clock::now() < deadline);
-    return false;
-}
-
 constexpr uint32_t Yellow = 0xFFFF00;
 constexpr uint32_t Red = 0xFF0000;
 constexpr uint32_t Blue = 0x0000FF;
@@ -111,20 +84,20 @@ TEST_F(OnXServer, WidgetsStandInTheirPlacesAndColours) {
     const unsigned long id = window->id;
 
     uint32_t seen = 0;
-    EXPECT_TRUE(WaitForPixel(display, id, 5, 5, Yellow, seen)) << std::hex << seen << " form";
-    EXPECT_TRUE(WaitForPixel(display, id, 30, 20, Red, seen)) << std::hex << seen << " red label";
-    EXPECT_TRUE(WaitForPixel(display, id, 52, 28, Yellow, seen)) << std::hex << seen << " right of the red label";
-    EXPECT_TRUE(WaitForPixel(display, id, 30, 60, Yellow, seen)) << std::hex << seen << " visible=1 hides";
-    EXPECT_TRUE(WaitForPixel(display, id, 30, 100, Blue, seen)) << std::hex << seen << " visible=0 shows";
-    EXPECT_TRUE(WaitForPixel(display, id, 310, 22, White, seen)) << std::hex << seen << " the edit's box";
+    EXPECT_TRUE(WaitForWindowPixel(display, id, 5, 5, Yellow, seen)) << std::hex << seen << " form";
+    EXPECT_TRUE(WaitForWindowPixel(display, id, 30, 20, Red, seen)) << std::hex << seen << " red label";
+    EXPECT_TRUE(WaitForWindowPixel(display, id, 52, 28, Yellow, seen)) << std::hex << seen << " right of the red label";
+    EXPECT_TRUE(WaitForWindowPixel(display, id, 30, 60, Yellow, seen)) << std::hex << seen << " visible=1 hides";
+    EXPECT_TRUE(WaitForWindowPixel(display, id, 30, 100, Blue, seen)) << std::hex << seen << " visible=0 shows";
+    EXPECT_TRUE(WaitForWindowPixel(display, id, 310, 22, White, seen)) << std::hex << seen << " the edit's box";
     // The button covers the label built after it.
-    const auto over = PixelAt(display, id, 104, 25);
+    const auto over = WindowPixel(display, id, 104, 25);
     ASSERT_TRUE(over);
     EXPECT_NE(*over, Red) << "the label lies above the button";
     // The speed button's face is drawn at its place: not the form's colour everywhere.
     bool face = false;
     for (int x = 11; x < 32 && !face; ++x)
-        if (auto p = PixelAt(display, id, x, 141)) face = *p != Yellow;
+        if (auto p = WindowPixel(display, id, x, 141)) face = *p != Yellow;
     EXPECT_TRUE(face) << "the speed button is drawn";
 
     ASSERT_TRUE(CloseWindow(display, id));
@@ -164,7 +137,9 @@ TEST(WidgetErrors, EndTheStartUpWithTheirTextOnceAndExitCode1) {
         EXPECT_EQ(r.exitCode, 1) << c.what << "\n" << r.err;
         const size_t at = r.err.find(c.text);
         EXPECT_NE(at, std::string::npos) << c.what << "\n" << r.err;
-        if (at != std::string::npos) EXPECT_EQ(r.err.find(c.text, at + 1), std::string::npos) << c.what << ": twice";
+        if (at != std::string::npos) {
+            EXPECT_EQ(r.err.find(c.text, at + 1), std::string::npos) << c.what << ": twice";
+        }
     }
 }
 
