@@ -4,13 +4,11 @@
 #include "Compilator11.h"
 #include "Controls.h"
 #include "Dialogs.h"
+#include "ExtCtrls.h"
 #include "Launch.h"
 #include "StdCtrls.h"
 #include "SysUtils.h"
 #include "XFunctions.h"
-#if __has_include("ExtCtrls.h")
-#include "ExtCtrls.h"  // TImage
-#endif
 
 #include <limits>
 #include <optional>
@@ -76,17 +74,7 @@ void ShowEditText(const TComponent* owner, const std::string& name) {
 void SetCurrentButton(TButton* button) { CurrentButton.reset(button); }
 void SetCurrentSpeedButton(TSpeedButton* button) { CurrentSpeedButton.reset(button); }
 void SetCurrentEdit(TEdit* edit) { CurrentEdit.reset(edit); }
-// The image class comes with the picture classes: until it is declared in full, no
-// image can be made current.
-template <class T>
-auto AsControl(T* widget, int) -> decltype(sizeof(T), static_cast<TControl*>(widget)) {
-    return widget;
-}
-template <class T>
-TControl* AsControl(T*, long) {
-    return nullptr;
-}
-void SetCurrentImage(TImage* image) { CurrentImage.reset(AsControl(image, 0)); }
+void SetCurrentImage(TImage* image) { CurrentImage.reset(image); }
 
 void SetCurrentWidget(const std::string& kind, TControl* control) {
     if (TWeak<TControl>* current = CurrentOf(kind)) current->reset(control);
