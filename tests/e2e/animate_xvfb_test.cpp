@@ -69,9 +69,9 @@ TEST_F(Clips, TheClipAlternatesItsFramesOnTheXServer) {
     auto window = WaitForWindow(display, [&](const XWindowInfo& w) { return w.title == "Clip"; });
     ASSERT_TRUE(window) << tovak.Wait(1000).err;
     uint32_t seen = 0;
-    EXPECT_TRUE(WaitForPixel(display, window->id, 5, 5, 0xFFFF00, seen)) << std::hex << seen << " the form";
+    EXPECT_TRUE(WaitForWindowPixel(display, window->id, 5, 5, 0xFFFF00, seen)) << std::hex << seen << " the form";
     for (uint32_t colour : {0xFF0000u, 0x0000FFu, 0xFF0000u, 0x0000FFu})
-        EXPECT_TRUE(WaitForPixel(display, window->id, 28, 38, colour, seen)) << std::hex << colour << " seen " << seen;
+        EXPECT_TRUE(WaitForWindowPixel(display, window->id, 28, 38, colour, seen)) << std::hex << colour << " seen " << seen;
     ASSERT_TRUE(CloseWindow(display, window->id));
     const ProcessResult r = tovak.Wait(10000);
     EXPECT_EQ(r.exitCode, 0) << r.err;

@@ -107,15 +107,15 @@ bool ClickInWindow(const std::string& display, const XWindowInfo& window, int x,
 // The window's current screen position and size, nullopt when it is gone.
 std::optional<XWindowInfo> WindowNow(const std::string& display, unsigned long window);
 
+// The colour 0xRRGGBB of the pixel (x, y) of the window's client area, nullopt when it
+// cannot be read; WaitForWindowPixel waits until it is within tolerance of the colour in
+// each channel (painting follows the window's mapping), seen the last colour read.
+std::optional<uint32_t> WindowPixel(const std::string& display, unsigned long window, int x, int y);
+bool WaitForWindowPixel(const std::string& display, unsigned long window, int x, int y, uint32_t rgb, uint32_t& seen,
+                        int tolerance = 0, int timeoutMs = 10000);
+
 // Modal boxes of a program: a top-level window of the process that is not one of the
 // given windows. AnswerBox presses Return in it (its default button).
 std::optional<XWindowInfo> WaitForBox(const std::string& display, int pid, const std::vector<unsigned long>& known,
                                       int timeoutMs = 10000);
 bool AnswerBox(const std::string& display, const XWindowInfo& box);
-
-// 0xRRGGBB of a pixel of the window's client area; none when it cannot be read.
-std::optional<uint32_t> PixelAt(const std::string& display, unsigned long window, int x, int y);
-// Waits until the pixel has the colour (painting follows the mapping of the window);
-// seen is the last colour read.
-bool WaitForPixel(const std::string& display, unsigned long window, int x, int y, uint32_t rgb, uint32_t& seen,
-                  int timeoutMs = 10000);
