@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 
 namespace {
@@ -317,6 +318,11 @@ TEST(Metafile, PicturesLoadEmfAndWmfByTheirExtension) {
     // A file the class cannot read: its error, and the picture stays.
     EXPECT_THROW(picture.LoadFromFile(dir.write("c.wmf", "junk")), EInvalidGraphic);
     EXPECT_EQ(picture.Width(), 100);
+    // A file past the size limit is not read into memory.
+    const std::string big = dir.write("big.emf", "");
+    std::filesystem::resize_file(big, TMetafile::MaxFileSize + 1);
+    EXPECT_THROW(picture.LoadFromFile(big), EInvalidGraphic);
+    EXPECT_THROW(picture.LoadFromFile(dir.path() + "/missing.emf"), EFOpenError);
     TPicture::RegisterFileFormat("emf", "", nullptr);  // the test leaves no format behind
     TPicture::RegisterFileFormat("wmf", "", nullptr);
 }
