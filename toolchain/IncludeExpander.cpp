@@ -173,5 +173,4 @@ bool TIncludeExpander<Line>::Expand(TLines& text) {
     return true;
 }
 
-template class TIncludeExpander<std::string>;
 template class TIncludeExpander<std::string_view>;

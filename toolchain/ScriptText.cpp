@@ -1,6 +1,6 @@
 #include "ScriptText.h"
 
-#include "TextFile.h"
+#include "SysUtils.h"
 
 #include <algorithm>
 #include <cstring>
@@ -48,7 +48,7 @@ void TTextStore::Clear() {
 }
 
 TLineViews ReadLineViews(TTextStore& store, const std::string& path) {
-    return SplitTextViews(store.Keep(ReadTextFile(path)));
+    return SplitTextViews(store.Keep(ReadFileBytes(ResolvePath(path))));
 }
 
 TLineViews ViewsOf(const TLineArray& lines) { return TLineViews(lines.begin(), lines.end()); }
