@@ -381,10 +381,5 @@ std::vector<uint8_t> TBitmap::SaveToBytes() const {
 
 void TBitmap::SaveToFile(const std::string& path) const {
     std::vector<uint8_t> bytes = SaveToBytes();
-    std::string native = ResolvePath(path);
-    errno = 0;
-    std::ofstream f(native, std::ios::binary | std::ios::trunc);
-    if (!f) throw EFOpenError(Format("Cannot create file \"%s\". %s", {path, InOutErrorText(errno ? errno : EACCES)}));
-    f.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    if (!f) RaiseInOutError(errno ? errno : EIO);
+    WriteFileReplacing(path, bytes.data(), bytes.size());
 }
