@@ -25,14 +25,14 @@ std::string Env(const char* name) {
 
 std::string Bytes(const std::vector<uint8_t>& v) { return std::string(v.begin(), v.end()); }
 
-// A version 1.1 script with a yellow 420 x 300 window and the given images.
-std::string Script(const std::string& items, const std::string& objects) {
+// A version 1.1 script with a 420 x 300 window (yellow unless said) and the given images.
+std::string Script(const std::string& items, const std::string& objects, bool badge = false, int colour = 65535) {
     return "#PROJECT xxxxxTVK_SCRIPT; xxxxxxxx\"1.1\"\r\n"
            "script P;\r\n"
-           "$VAR {\r\nsysvar __WIDGETSYSDISABLE__=true;\r\n}\r\n"
+           "$VAR {\r\nsysvar __WIDGETSYSDISABLE__=" + std::string(badge ? "false" : "true") + ";\r\n}\r\n"
            "$ITEMS {\r\ncreate form [Form1];\r\n" + items + "}\r\n"
            "$OBJECTS {\r\nForm1 {\r\nproperty title=Pictures;\r\nproperty width=420;\r\nproperty height=300;\r\n"
-           "property color.i=65535;\r\n}\r\n" + objects + "}\r\n"
+           "property color.i=" + std::to_string(colour) + ";\r\n}\r\n" + objects + "}\r\n"
            "$CODE {\r\n}\r\n"
            "!script;\r\n";
 }
@@ -108,6 +108,34 @@ TEST(PicturesOnXServer, EveryFormatShowsItsPixelsWhereTheyBelong) {
     const ProcessResult r = tovak.Wait(10000);
     EXPECT_FALSE(r.timedOut);
     EXPECT_EQ(r.exitCode, 0) << r.err;
+}
+
+TEST(PicturesOnXServer, TheBadgeLightsUpAndShowsItsBox) {
+    if (!Xvfb::Shared().Running()) GTEST_SKIP() << "no X server: " << Xvfb::Shared().Error();
+    const std::string bin = Env("TOVAK_BIN");
+    const std::string display = Xvfb::Shared().Display();
+    TempDir dir;
+    const std::string path = dir.write("badge.tvo", Script("", "", true, 255));
+    Process tovak({bin, path}, Xvfb::Shared().QtEnv());
+    ASSERT_TRUE(tovak.Started());
+    auto window = WaitForWindow(display, [&](const XWindowInfo& w) { return w.pid == tovak.Pid(); });
+    ASSERT_TRUE(window) << tovak.Wait(1000).err;
+    const unsigned long id = window->id;
+    const int w = window->width, h = window->height;
+    uint32_t seen = 0;
+    // The panel's margin at rest has the window's colour; the icon is drawn in it.
+    EXPECT_TRUE(WaitForWindowPixel(display, id, w - 38, h - 38, Red, seen)) << std::hex << seen;
+    EXPECT_TRUE(WaitForWindowPixel(display, id, w - 20, h - 20, 0xFFFFFF, seen)) << std::hex << seen << " icon";
+    ASSERT_TRUE(LoopServes(display, id));
+    ASSERT_TRUE(MovePointer(display, window->x + w - 38, window->y + h - 38));
+    EXPECT_TRUE(WaitForWindowPixel(display, id, w - 37, h - 37, Yellow, seen)) << std::hex << seen << " lit";
+    ASSERT_TRUE(ClickInWindow(display, *window, w - 20, h - 20));
+    auto box = WaitForBox(display, tovak.Pid(), {id});
+    ASSERT_TRUE(box) << "the about box";
+    ASSERT_TRUE(AnswerBox(display, *box));
+    EXPECT_TRUE(WaitForWindowPixel(display, id, w - 37, h - 37, Red, seen)) << std::hex << seen << " resting again";
+    ASSERT_TRUE(CloseWindow(display, id));
+    EXPECT_EQ(tovak.Wait(10000).exitCode, 0);
 }
 
 // ---- errors that end the start-up (offscreen) ----
