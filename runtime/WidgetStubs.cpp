@@ -27,6 +27,3 @@ void BuildShape(const std::string& name, const TLineArray& objects) {
 }
 
 void DestroyShapeWidget(TComponent* found) { DestroyAs<TStubShape>(found); }
-
-// The glyph is not loaded yet: the row finds its file and does nothing more.
-void LoadSpeedButtonGlyph(TSpeedButton* button, const std::string& path) {}

@@ -69,13 +69,22 @@ TEST(PicturesOnXServer, EveryFormatShowsItsPixelsWhereTheyBelong) {
     quads.Row(1)[0] = 0xFF0000FFu;
     quads.Row(1)[1] = 0xFF000000u;
     dir.write("quads.png", Bytes(EncodePng(quads)));
+    // A glyph of two 16 x 16 state images: red up, blue disabled; white bottom-left.
+    TRasterImage glyph = FilledRaster(32, 16, 0xFFFF0000u);
+    for (int y = 0; y < 16; ++y)
+        for (int x = 16; x < 32; ++x) glyph.Row(y)[x] = 0xFF0000FFu;
+    glyph.Row(15)[0] = 0xFFFFFFFFu;
+    BitmapOfRaster(glyph)->SaveToFile(d + "/arrows.bmp");
 
     const std::string items = "create image [Bmp];\r\ncreate image [Png];\r\ncreate image [Jpg];\r\n"
-                              "create image [Gif];\r\ncreate image [Ico];\r\ncreate image [Big];\r\n";
+                              "create image [Gif];\r\ncreate image [Ico];\r\ncreate image [Big];\r\n"
+                              "create speedbutton [Speed1];\r\n";
     const std::string objects = Image("Bmp", 10, 10, "red.BMP") + Image("Png", 60, 10, "logo.png") +
                                 Image("Jpg", 110, 10, "photo.jpg") + Image("Gif", 160, 10, "anim.gif") +
                                 Image("Ico", 210, 10, "app.ico") +
-                                Image("Big", 260, 10, "quads.png", "property stretch=yes;\r\n");
+                                Image("Big", 260, 10, "quads.png", "property stretch=yes;\r\n") +
+                                "Speed1 {\r\nproperty left=10;\r\nproperty top=100;\r\nproperty width=80;\r\n"
+                                "property height=30;\r\nproperty title=Go;\r\nproperty glyph=arrows.bmp;\r\n}\r\n";
     const std::string path = dir.write("pictures.tvo", Script(items, objects));
     Process tovak({bin, path}, Xvfb::Shared().QtEnv(), d + "/cwd");
     ASSERT_TRUE(tovak.Started());
@@ -104,6 +113,12 @@ TEST(PicturesOnXServer, EveryFormatShowsItsPixelsWhereTheyBelong) {
         EXPECT_TRUE(WaitForWindowPixel(display, id, s.x, s.y, s.rgb, seen, s.tolerance))
             << s.what << ": " << std::hex << seen;
     }
+    // The glyph's up image left of the caption, in the button's left half.
+    int redAt = -1;
+    for (int x = 10; x < 90 && redAt < 0; ++x)
+        if (WindowPixel(display, id, x, 115) == Red) redAt = x;
+    EXPECT_GE(redAt, 10) << "the glyph is drawn";
+    EXPECT_LT(redAt, 50) << "left of the caption";
     ASSERT_TRUE(CloseWindow(display, id));
     const ProcessResult r = tovak.Wait(10000);
     EXPECT_FALSE(r.timedOut);
