@@ -121,6 +121,40 @@ inline uint32_t Mix(TPenMode m, uint32_t p, uint32_t d) {
     return r | 0xFF000000u;
 }
 
+// Mixes the source pixels src(x, p) (false: none there) into row[x0..x1), the mode
+// chosen once per run.
+template <class Src>
+inline void MixRun(TPenMode m, uint32_t* row, i64 x0, i64 x1, Src&& src) {
+    switch (m) {
+#define TOVAK_MIX_CASE(mode, expr)                          \
+    case mode:                                              \
+        for (i64 x = x0; x < x1; ++x) {                     \
+            uint32_t p;                                     \
+            if (!src(x, p)) continue;                       \
+            const uint32_t d = row[x];                      \
+            row[x] = static_cast<uint32_t>(expr) | 0xFF000000u; \
+        }                                                   \
+        return;
+        TOVAK_MIX_CASE(pmBlack, 0u & (p | d))
+        TOVAK_MIX_CASE(pmNotMerge, ~(p | d))
+        TOVAK_MIX_CASE(pmMaskNotPen, ~p & d)
+        TOVAK_MIX_CASE(pmNotCopy, ~p + 0 * d)
+        TOVAK_MIX_CASE(pmMaskPenNot, p & ~d)
+        TOVAK_MIX_CASE(pmNot, ~d + 0 * p)
+        TOVAK_MIX_CASE(pmXor, p ^ d)
+        TOVAK_MIX_CASE(pmNotMask, ~(p & d))
+        TOVAK_MIX_CASE(pmMask, p & d)
+        TOVAK_MIX_CASE(pmNotXor, ~(p ^ d))
+        TOVAK_MIX_CASE(pmMergeNotPen, ~p | d)
+        TOVAK_MIX_CASE(pmCopy, p + 0 * d)
+        TOVAK_MIX_CASE(pmMergePenNot, p | ~d)
+        TOVAK_MIX_CASE(pmMerge, p | d)
+        TOVAK_MIX_CASE(pmWhite, 0xFFFFFFFFu | p | d)
+#undef TOVAK_MIX_CASE
+        default: return;  // pmNop
+    }
+}
+
 // Hatch patterns, 8 rows each, bit 7 the leftmost pixel; anchored at the bitmap's origin.
 constexpr uint8_t Hatches[6][8] = {
     {0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0xFF},  // horizontal
@@ -267,17 +301,31 @@ public:
         x1 = std::min<i64>(x1, w_);
         if (x0 >= x1) return;
         uint32_t* row = px_ + y * w_;
-        if (ink.kind == Ink::Solid) {
-            if (ink.mode == pmCopy) {
-                std::fill(row + x0, row + x1, ink.color);
-            } else {
-                for (i64 x = x0; x < x1; ++x) row[x] = Mix(ink.mode, ink.color, row[x]);
+        switch (ink.kind) {
+            case Ink::Solid:
+                if (ink.mode == pmCopy)
+                    std::fill(row + x0, row + x1, ink.color);
+                else
+                    MixRun(ink.mode, row, x0, x1, [c = ink.color](i64, uint32_t& p) { p = c; return true; });
+                return;
+            case Ink::Hatch: {
+                const uint32_t bits = ink.hatch[y & 7], c = ink.color;
+                MixRun(ink.mode, row, x0, x1, [bits, c](i64 x, uint32_t& p) {
+                    p = c;
+                    return ((bits >> (7 - (x & 7))) & 1) != 0;
+                });
+                return;
             }
-            return;
+            case Ink::Pattern: {
+                const uint32_t* pat = ink.pattern.data() + (y & 7) * 8;
+                MixRun(ink.mode, row, x0, x1, [pat](i64 x, uint32_t& p) {
+                    p = pat[x & 7];
+                    return true;
+                });
+                return;
+            }
+            default: return;
         }
-        uint32_t p;
-        for (i64 x = x0; x < x1; ++x)
-            if (ink.At(x, y, p)) row[x] = Mix(ink.mode, p, row[x]);
     }
     void Spans(i64 y, const Ivs& s, const Ink& ink) {
         for (int i = 0; i < s.n; ++i) Span(y, s.a[i], s.b[i], ink);
@@ -392,15 +440,59 @@ bool ClipSegment(double& x0, double& y0, double& x1, double& y1, double l, doubl
     return true;
 }
 
+// The points within r of the segment from A to B: convex, so one interval per row.
+struct Stadium {
+    double ax, ay, bx, by, ux = 0, uy = 0, len, r;
+    Stadium(double x0, double y0, double x1, double y1, double radius)
+        : ax(x0), ay(y0), bx(x1), by(y1), len(std::hypot(x1 - x0, y1 - y0)), r(radius) {
+        if (len > 0) ux = (x1 - x0) / len, uy = (y1 - y0) / len;
+    }
+    bool Row(double yc, double& lo, double& hi) const {
+        lo = 1e300;
+        hi = -1e300;
+        auto disk = [&](double cx, double cy) {
+            const double dy = yc - cy;
+            if (std::abs(dy) > r) return;
+            const double h = std::sqrt(r * r - dy * dy);
+            lo = std::min(lo, cx - h);
+            hi = std::max(hi, cx + h);
+        };
+        disk(ax, ay);
+        disk(bx, by);
+        if (len > 0) {
+            // 0 <= along <= len and |across| <= r, both linear in x on this row.
+            double bl = -1e300, bh = 1e300;
+            auto bound = [&](double coef, double cst, double mn, double mx) {
+                if (std::abs(coef) < 1e-12) {
+                    if (cst < mn || cst > mx) bl = 1e300;
+                    return;
+                }
+                double t1 = (mn - cst) / coef, t2 = (mx - cst) / coef;
+                if (t1 > t2) std::swap(t1, t2);
+                bl = std::max(bl, ax + t1);
+                bh = std::min(bh, ax + t2);
+            };
+            bound(ux, (yc - ay) * uy, 0, len);
+            bound(-uy, (yc - ay) * ux, -r, r);
+            if (bl <= bh) {
+                lo = std::min(lo, bl);
+                hi = std::max(hi, bh);
+            }
+        }
+        return lo <= hi;
+    }
+};
+
 }  // namespace
 
 // ---- TCanvas ----
 
 struct CanvasOps {
     // The pen's pixels along the path through pts (closed: back to the first point):
-    // plot(x, y, on) with on false for the gaps of a dashed pen.
-    template <class F>
-    static void TracePen(TCanvas& c, Surface& s, const std::vector<P64>& pts, bool closed, F&& plot) {
+    // plot(x, y, on) for a one-pixel pen, on false for the gaps of a dashed one;
+    // span(y, x0, x1) for the rows of a wide pen.
+    template <class F, class G>
+    static void TracePen(TCanvas& c, Surface& s, const std::vector<P64>& pts, bool closed, F&& plot, G&& span) {
         const TPen& pen = c.Pen();
         if (pen.Style() == psClear || pts.size() < 2) return;
         const int width = std::max(pen.Width(), 1);
@@ -418,35 +510,45 @@ struct CanvasOps {
             }
             return;
         }
-        // Wide pens: solid, round ends and joins, drawn by the window system as coverage.
-        const double margin = width;
-        std::vector<StrokeSegment> clipped;
-        double minX = 1e300, minY = 1e300, maxX = -1e300, maxY = -1e300;
+        // Wide pens: solid, with round ends and joins: the pixels whose centres lie within
+        // half the width of the path (an even width centred on a pixel corner).
+        const double r = width / 2.0, off = (width & 1) ? 0.5 : 0.0, margin = width + 2.0;
+        std::vector<Stadium> shapes;
+        double minY = 1e300, maxY = -1e300;
         for (size_t i = 0; i < segs; ++i) {
             const P64& a = pts[i];
             const P64& b = pts[(i + 1) % pts.size()];
-            double x0 = a.x + 0.5, y0 = a.y + 0.5, x1 = b.x + 0.5, y1 = b.y + 0.5;
+            double x0 = a.x + off, y0 = a.y + off, x1 = b.x + off, y1 = b.y + off;
+            // A clipped end lies a width outside the bitmap, where its cap shows nothing.
             if (!ClipSegment(x0, y0, x1, y1, -margin, -margin, s.W() + margin, s.H() + margin)) continue;
-            clipped.push_back({x0, y0, x1, y1});
-            minX = std::min({minX, x0, x1});
+            shapes.push_back(Stadium(x0, y0, x1, y1, r));
             minY = std::min({minY, y0, y1});
-            maxX = std::max({maxX, x0, x1});
             maxY = std::max({maxY, y0, y1});
         }
-        if (clipped.empty()) return;
-        const i64 ox = std::max<i64>(0, static_cast<i64>(std::floor(minX - width)));
-        const i64 oy = std::max<i64>(0, static_cast<i64>(std::floor(minY - width)));
-        const i64 ex = std::min<i64>(s.W(), static_cast<i64>(std::ceil(maxX + width)));
-        const i64 ey = std::min<i64>(s.H(), static_cast<i64>(std::ceil(maxY + width)));
-        if (ox >= ex || oy >= ey) return;
-        for (StrokeSegment& g : clipped) g.x0 -= ox, g.x1 -= ox, g.y0 -= oy, g.y1 -= oy;
-        std::vector<uint8_t> mask;
-        int stride = 0;
-        BackendStrokeMask(clipped, width, static_cast<int>(ex - ox), static_cast<int>(ey - oy), mask, stride);
-        for (i64 y = oy; y < ey; ++y) {
-            const uint8_t* m = mask.data() + (y - oy) * stride;
-            for (i64 x = ox; x < ex; ++x)
-                if (m[x - ox]) plot(x, y, true);
+        if (shapes.empty()) return;
+        const i64 yLo = std::max<i64>(0, static_cast<i64>(std::floor(minY - r)) - 1);
+        const i64 yHi = std::min<i64>(s.H(), static_cast<i64>(std::ceil(maxY + r)) + 1);
+        std::vector<std::pair<i64, i64>> row;
+        for (i64 y = yLo; y < yHi; ++y) {
+            row.clear();
+            for (const Stadium& st : shapes) {
+                double lo, hi;
+                if (!st.Row(y + 0.5, lo, hi)) continue;
+                const i64 a = static_cast<i64>(std::ceil(lo - 0.5)), b = static_cast<i64>(std::floor(hi - 0.5)) + 1;
+                if (a < b) row.push_back({std::max<i64>(a, 0), std::min<i64>(b, s.W())});
+            }
+            if (row.size() > 1) std::sort(row.begin(), row.end());
+            i64 curA = 0, curB = -1;
+            for (const auto& [a, b] : row) {
+                if (curB >= curA && a <= curB) {
+                    curB = std::max(curB, b);
+                    continue;
+                }
+                if (curB > curA) span(y, curA, curB);
+                curA = a;
+                curB = b;
+            }
+            if (curB > curA) span(y, curA, curB);
         }
     }
 
@@ -456,7 +558,9 @@ struct CanvasOps {
         if (s.Empty()) return;
         const Ink pen = SolidInk(PixelOf(c.pen_.Color()), c.pen_.Mode());
         const Ink gap = GapInk(c);
-        TracePen(c, s, pts, closed, [&](i64 x, i64 y, bool on) { s.Plot(x, y, on ? pen : gap); });
+        TracePen(
+            c, s, pts, closed, [&](i64 x, i64 y, bool on) { s.Plot(x, y, on ? pen : gap); },
+            [&](i64 y, i64 x0, i64 x1) { s.Span(y, x0, x1, pen); });
     }
 
     // Gaps of dashed pens: the brush colour in opaque background mode (a solid brush).
@@ -499,16 +603,24 @@ namespace {
 
 // Left inset of row j of the ellipse filling a W x H box: the pixels whose centres lie
 // strictly inside; every row keeps its middle pixel(s), the middle row(s) are whole.
+template <class N>
+i64 InsetOf(N W, N H, N j) {
+    const N v = H - 1 - 2 * j;
+    const N R = W * W * (H * H - v * v);
+    i64 m = static_cast<i64>(std::sqrt(static_cast<double>(R)) / static_cast<double>(H));
+    while (N(m + 1) * (m + 1) * H * H < R) ++m;
+    while (m >= 0 && N(m) * m * H * H >= R) --m;
+    if (m >= 0 && ((m - static_cast<i64>(W - 1)) & 1)) --m;
+    if (m < 0) return static_cast<i64>((W - 1) / 2);
+    return std::min(static_cast<i64>((W - 1 - m) / 2), static_cast<i64>((W - 1) / 2));
+}
+
 i64 EllipseInset(i64 W, i64 H, i64 j) {
     j = std::min(j, H - 1 - j);
     if (2 * j + 1 >= H - 1) return 0;
-    const i128 v = H - 1 - 2 * j;
-    const i128 R = i128(W) * W * (i128(H) * H - v * v);
-    i64 m = static_cast<i64>(std::sqrt(static_cast<double>(R)) / static_cast<double>(H)) + 2;
-    while (m >= 0 && i128(m) * m * H * H >= R) --m;
-    if (m >= 0 && ((m - (W - 1)) & 1)) --m;
-    if (m < 0) return (W - 1) / 2;
-    return std::min((W - 1 - m) / 2, (W - 1) / 2);
+    // W^2 H^2 fits 64 bits below 2^15 on each side.
+    if (W < (1 << 15) && H < (1 << 15)) return InsetOf<i64>(W, H, j);
+    return InsetOf<i128>(W, H, j);
 }
 
 // A rectangle with elliptic corners (ew x eh); an ellipse when they fill it.
@@ -798,17 +910,19 @@ void TCanvas::Polygon(const std::vector<TPoint>& points) {
     if (s.Empty()) return;
     const std::vector<P64> pts = Points64(points);
     // The outline's pixels first, so that the fill leaves them out and none is mixed twice.
-    struct PenPixel {
-        i64 y, x;
-        bool on;
-    };
-    std::vector<PenPixel> outline;
-    CanvasOps::TracePen(*this, s, pts, true, [&](i64 x, i64 y, bool on) { outline.push_back({y, x, on}); });
-    std::stable_sort(outline.begin(), outline.end(),
-                     [](const PenPixel& a, const PenPixel& b) { return a.y != b.y ? a.y < b.y : a.x < b.x; });
-    outline.erase(std::unique(outline.begin(), outline.end(),
-                              [](const PenPixel& a, const PenPixel& b) { return a.y == b.y && a.x == b.x; }),
+    // One key per pixel (row, column, and 1 for a gap): sorted, the pen wins over a gap.
+    std::vector<uint64_t> outline;
+    CanvasOps::TracePen(
+        *this, s, pts, true,
+        [&](i64 x, i64 y, bool on) { outline.push_back((uint64_t(y) << 33) | (uint64_t(x) << 1) | (on ? 0 : 1)); },
+        [&](i64 y, i64 x0, i64 x1) {
+            for (i64 x = x0; x < x1; ++x) outline.push_back((uint64_t(y) << 33) | (uint64_t(x) << 1));
+        });
+    std::sort(outline.begin(), outline.end());
+    outline.erase(std::unique(outline.begin(), outline.end(), [](uint64_t a, uint64_t b) { return (a >> 1) == (b >> 1); }),
                   outline.end());
+    auto rowOf = [&](size_t k) { return static_cast<i64>(outline[k] >> 33); };
+    auto colOf = [&](size_t k) { return static_cast<i64>((outline[k] >> 1) & 0xFFFFFFFFu); };
     // Alternate fill: pixel centres between the 1st and 2nd, 3rd and 4th ... crossing.
     struct Edge {
         i64 y0, y1;
@@ -841,23 +955,24 @@ void TCanvas::Polygon(const std::vector<TPoint>& points) {
         const double yc = y + 0.5;
         for (const Edge* e : active) xs.push_back(e->x0 + (yc - e->y0) * e->slope);
         std::sort(xs.begin(), xs.end());
-        while (o < outline.size() && outline[o].y < y) ++o;
+        while (o < outline.size() && rowOf(o) < y) ++o;
         size_t rowEnd = o;
-        while (rowEnd < outline.size() && outline[rowEnd].y == y) ++rowEnd;
+        while (rowEnd < outline.size() && rowOf(rowEnd) == y) ++rowEnd;
         for (size_t i = 0; i + 1 < xs.size(); i += 2) {
             i64 xa = static_cast<i64>(std::ceil(xs[i] - 0.5)), xb = static_cast<i64>(std::ceil(xs[i + 1] - 0.5));
             xa = std::max<i64>(xa, 0);
             xb = std::min<i64>(xb, s.W());
             // Leave out the outline's pixels on this row.
             for (size_t k = o; k < rowEnd && xa < xb; ++k) {
-                if (outline[k].x < xa || outline[k].x >= xb) continue;
-                s.Span(y, xa, outline[k].x, brush);
-                xa = outline[k].x + 1;
+                const i64 x = colOf(k);
+                if (x < xa || x >= xb) continue;
+                s.Span(y, xa, x, brush);
+                xa = x + 1;
             }
             s.Span(y, xa, xb, brush);
         }
     }
-    for (const PenPixel& p : outline) s.Plot(p.x, p.y, p.on ? pen : gap);
+    for (size_t k = 0; k < outline.size(); ++k) s.Plot(colOf(k), rowOf(k), (outline[k] & 1) ? gap : pen);
     Changed();
 }
 

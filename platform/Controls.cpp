@@ -4,6 +4,7 @@
 #include "Backend.h"
 
 #include <algorithm>
+#include <limits>
 
 TControl::TControl(TComponent* owner) : TComponent(owner) {
     font_.OnChange = [this] { FontChanged(); };
@@ -262,8 +263,13 @@ TPoint TWinControl::ChildExtent() const {
     TPoint p;
     for (const TControl* c : controls_) {
         if (!c->Visible()) continue;
-        p.X = std::max(p.X, c->Left() + c->Width());
-        p.Y = std::max(p.Y, c->Top() + c->Height());
+        // In 64 bits: a control far to the right or below counts as far as an int reaches.
+        const auto edge = [](int a, int b) {
+            return static_cast<int>(std::clamp<int64_t>(int64_t(a) + b, std::numeric_limits<int>::min(),
+                                                        std::numeric_limits<int>::max()));
+        };
+        p.X = std::max(p.X, edge(c->Left(), c->Width()));
+        p.Y = std::max(p.Y, edge(c->Top(), c->Height()));
     }
     return p;
 }

@@ -2,12 +2,16 @@
 
 #include <algorithm>
 
-// Pictures as rows of colours (0x00BBGGRR), clNone where transparent.
+// Pictures as their text rows and inks; the rows of colours (0x00BBGGRR, clNone where
+// transparent) are made when a pixel is first asked for.
 struct TImageListImpl {
     struct Picture {
+        std::vector<std::string> rows;
+        std::vector<TPictureInk> inks;
         std::vector<TColor> pixels;
     };
     std::vector<Picture> pictures;
+    void Draw(Picture& pic, int width, int height);
 };
 
 TImageList::TImageList(TComponent* owner) : TComponent(owner), impl_(new TImageListImpl) {}
@@ -34,31 +38,35 @@ void TImageList::Clear() {
 }
 
 int TImageList::AddPicture(const std::vector<std::string>& rows, const std::vector<TPictureInk>& inks) {
-    TImageListImpl::Picture pic;
-    pic.pixels.assign(static_cast<size_t>(width_) * static_cast<size_t>(height_), clNone);
-    size_t rowCount = rows.size();
-    size_t colCount = 0;
-    for (const std::string& r : rows) colCount = std::max(colCount, r.size());
-    if (rowCount > 0 && colCount > 0) {
-        for (int y = 0; y < height_; ++y) {
-            const std::string& row = rows[static_cast<size_t>(y) * rowCount / static_cast<size_t>(height_)];
-            for (int x = 0; x < width_; ++x) {
-                size_t col = static_cast<size_t>(x) * colCount / static_cast<size_t>(width_);
-                if (col >= row.size()) continue;
-                for (const TPictureInk& ink : inks)
-                    if (ink.Key == row[col]) {
-                        pic.pixels[static_cast<size_t>(y) * width_ + x] = static_cast<TColor>(ColorToRGB(ink.Color));
-                        break;
-                    }
-            }
-        }
-    }
-    impl_->pictures.push_back(std::move(pic));
+    impl_->pictures.push_back({rows, inks, {}});
     ++version_;
     return Count() - 1;
 }
 
+void TImageListImpl::Draw(Picture& pic, int width, int height) {
+    pic.pixels.assign(static_cast<size_t>(width) * static_cast<size_t>(height), clNone);
+    const std::vector<std::string>& rows = pic.rows;
+    size_t rowCount = rows.size();
+    size_t colCount = 0;
+    for (const std::string& r : rows) colCount = std::max(colCount, r.size());
+    if (rowCount == 0 || colCount == 0) return;
+    for (int y = 0; y < height; ++y) {
+        const std::string& row = rows[static_cast<size_t>(y) * rowCount / static_cast<size_t>(height)];
+        for (int x = 0; x < width; ++x) {
+            size_t col = static_cast<size_t>(x) * colCount / static_cast<size_t>(width);
+            if (col >= row.size()) continue;
+            for (const TPictureInk& ink : pic.inks)
+                if (ink.Key == row[col]) {
+                    pic.pixels[static_cast<size_t>(y) * width + x] = static_cast<TColor>(ColorToRGB(ink.Color));
+                    break;
+                }
+        }
+    }
+}
+
 TColor TImageList::Pixel(int index, int x, int y) const {
     if (index < 0 || index >= Count() || x < 0 || y < 0 || x >= width_ || y >= height_) return clNone;
-    return impl_->pictures[static_cast<size_t>(index)].pixels[static_cast<size_t>(y) * width_ + x];
+    TImageListImpl::Picture& pic = impl_->pictures[static_cast<size_t>(index)];
+    if (pic.pixels.empty()) impl_->Draw(pic, width_, height_);
+    return pic.pixels[static_cast<size_t>(y) * width_ + x];
 }

@@ -41,7 +41,11 @@ std::string UpperCase(const std::string& s) {
 }
 
 bool SameText(const std::string& a, const std::string& b) {
-    return a.size() == b.size() && LowerCase(a) == LowerCase(b);
+    if (a.size() != b.size()) return false;
+    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+    for (size_t i = 0; i < a.size(); ++i)
+        if (lower(a[i]) != lower(b[i])) return false;
+    return true;
 }
 
 static bool IsTrimmed(char c) { return static_cast<unsigned char>(c) <= ' '; }

@@ -4,6 +4,7 @@
 #include "Compilator11.h"
 #include "Controls.h"
 #include "Dialogs.h"
+#include "ExtCtrls.h"
 #include "Launch.h"
 #include "StdCtrls.h"
 #include "SysUtils.h"
@@ -77,8 +78,8 @@ void ShowEditText(const TComponent* owner, const std::string& name) {
 void SetCurrentButton(TButton* button) { CurrentButton.reset(button); }
 void SetCurrentSpeedButton(TSpeedButton* button) { CurrentSpeedButton.reset(button); }
 void SetCurrentEdit(TEdit* edit) { CurrentEdit.reset(edit); }
-#ifdef TOVAK_HAVE_IMAGE
 void SetCurrentImage(TImage* image) { CurrentImage.reset(image); }
+#ifdef TOVAK_HAVE_IMAGE
 #endif
 
 void SetCurrentWidget(const std::string& kind, TControl* control) {

@@ -8,28 +8,31 @@
 
 namespace {
 
+template <class Line>
 struct TLine {
-    std::string text;
+    Line text;
     uint32_t origin;
     // The expansion that brought the line in; 0 for the main script.
     uint32_t generation;
 };
 
 // Lines still to be scanned: the rest of the text, or the lines spliced in by a block.
+template <class Line>
 struct TChunk {
-    std::vector<TLine> lines;
+    std::vector<TLine<Line>> lines;
     size_t pos = 0;
     // The last script name line, or -1.
     ptrdiff_t lastScript = -1;
 };
 
-bool IsScriptNameLine(const std::string& line) { return StartsWithText(line, "script"); }
+bool IsScriptNameLine(std::string_view line) { return StartsWithText(line, "script"); }
 
-bool IsHashLine(const std::string& line) { return !line.empty() && line[0] == '#'; }
+bool IsHashLine(std::string_view line) { return !line.empty() && line[0] == '#'; }
 
 }  // namespace
 
-TIncludeOrigin TIncludeExpander::MakeOrigin(const std::string& path, int parent, int depth) {
+template <class Line>
+TIncludeOrigin TIncludeExpander<Line>::MakeOrigin(const std::string& path, int parent, int depth) {
     TIncludeOrigin o{path, parent, depth, false, 0, 0};
     struct stat st;
     if (!path.empty() && ::stat(ResolvePath(path).c_str(), &st) == 0) {
@@ -40,30 +43,34 @@ TIncludeOrigin TIncludeExpander::MakeOrigin(const std::string& path, int parent,
     return o;
 }
 
-void TIncludeExpander::Reset(const std::string& mainPath) {
+template <class Line>
+void TIncludeExpander<Line>::Reset(const std::string& mainPath) {
     origins_.clear();
     origins_.push_back(MakeOrigin(mainPath, -1, 0));
     includedBytes_ = 0;
 }
 
-int TIncludeExpander::AddOrigin(const std::string& path, int parent) {
+template <class Line>
+int TIncludeExpander<Line>::AddOrigin(const std::string& path, int parent) {
     origins_.push_back(MakeOrigin(path, parent, Origin(parent).depth + 1));
     return static_cast<int>(origins_.size()) - 1;
 }
 
-bool TIncludeExpander::CountIncludedText(int64_t bytes) {
+template <class Line>
+bool TIncludeExpander<Line>::CountIncludedText(int64_t bytes) {
     if (bytes > MaxIncludedBytes - includedBytes_) return false;
     includedBytes_ += bytes;
     return true;
 }
 
-bool TIncludeExpander::Expand(TLineArray& text) {
+template <class Line>
+bool TIncludeExpander<Line>::Expand(TLines& text) {
     if (origins_.empty()) Reset(std::string());
-    std::vector<TChunk> chunks(1);
+    std::vector<TChunk<Line>> chunks(1);
     {
-        TChunk& main = chunks[0];
+        TChunk<Line>& main = chunks[0];
         main.lines.reserve(text.size());
-        for (std::string& line : text) main.lines.push_back({std::move(line), 0, 0});
+        for (Line& line : text) main.lines.push_back({std::move(line), 0, 0});
         if (trackScriptNames_)
             for (size_t i = main.lines.size(); i-- > 0;)
                 if (IsScriptNameLine(main.lines[i].text)) {
@@ -73,22 +80,22 @@ bool TIncludeExpander::Expand(TLineArray& text) {
     }
     text.clear();
 
-    std::vector<TLine> out;
+    std::vector<TLine<Line>> out;
     out.reserve(chunks[0].lines.size());
     std::vector<size_t> openings;  // opening lines in `out`
     std::vector<size_t> scripts;   // script name lines in `out`
     uint32_t expansions = 0;
     // A "#" line is gone once an expansion after the one that brought it in has run.
-    auto gone = [&](const TLine& line) {
+    auto gone = [&](const TLine<Line>& line) {
         return hashLinesGoOnRerun_ && line.generation != expansions && IsHashLine(line.text);
     };
 
     // The last script name line of the whole text at an expansion: in the lines still to
     // come, else in those before the cursor.
-    auto scanScriptName = [&](const std::vector<TChunk>& rest) {
+    auto scanScriptName = [&](const std::vector<TChunk<Line>>& rest) {
         if (!trackScriptNames_) return;
-        const std::string* last = nullptr;
-        for (const TChunk& c : rest)
+        const Line* last = nullptr;
+        for (const TChunk<Line>& c : rest)
             if (c.lastScript >= static_cast<ptrdiff_t>(c.pos)) {
                 last = &c.lines[static_cast<size_t>(c.lastScript)].text;
                 break;
@@ -98,12 +105,12 @@ bool TIncludeExpander::Expand(TLineArray& text) {
     };
 
     while (!chunks.empty()) {
-        TChunk& chunk = chunks.back();
+        TChunk<Line>& chunk = chunks.back();
         if (chunk.pos == chunk.lines.size()) {
             chunks.pop_back();
             continue;
         }
-        TLine line = std::move(chunk.lines[chunk.pos++]);
+        TLine<Line> line = std::move(chunk.lines[chunk.pos++]);
         if (gone(line)) continue;
         if (IsIncludeOpening(line.text)) {
             openings.push_back(out.size());
@@ -123,15 +130,15 @@ bool TIncludeExpander::Expand(TLineArray& text) {
         scanScriptName(chunks);
         if (!CheckBlock(blockOrigin)) return false;
 
-        TChunk spliced;
+        TChunk<Line> spliced;
         bool inComment = false;
-        TLineArray lines;
+        TLines lines;
         for (size_t i = open + 1; i < out.size(); ++i) {
             if (gone(out[i])) continue;
             lines.clear();
             int origin = blockOrigin;
             if (!ReadEntry(out[i].text, blockOrigin, lines, origin)) return false;
-            for (std::string& l : lines)
+            for (Line& l : lines)
                 if (ReduceIncludedLine(l, inComment))
                     spliced.lines.push_back({std::move(l), static_cast<uint32_t>(origin), expansions + 1});
         }
@@ -159,9 +166,11 @@ bool TIncludeExpander::Expand(TLineArray& text) {
     }
 
     size_t kept = 0;
-    for (const TLine& line : out) kept += !gone(line);
+    for (const TLine<Line>& line : out) kept += !gone(line);
     text.reserve(kept);
-    for (TLine& line : out)
+    for (TLine<Line>& line : out)
         if (!gone(line)) text.push_back(std::move(line.text));
     return true;
 }
+
+template class TIncludeExpander<std::string_view>;

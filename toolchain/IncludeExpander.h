@@ -5,10 +5,9 @@
 // running the reductions over the whole text again, block after block.
 #pragma once
 
-#include "LineArray.h"
-
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <sys/types.h>
 #include <vector>
 
@@ -23,14 +22,17 @@ struct TIncludeOrigin {
     ino_t ino;
 };
 
+// Lines are views into the texts of their files (or strings, moved forward).
+template <class Line>
 class TIncludeExpander {
 public:
+    using TLines = std::vector<Line>;
     virtual ~TIncludeExpander() = default;
 
     // Starts a run: the main script is origin 0.
     void Reset(const std::string& mainPath);
     // Expands every include block of the reduced text. False when the load stopped.
-    bool Expand(TLineArray& text);
+    bool Expand(TLines& text);
 
     const TIncludeOrigin& Origin(int origin) const { return origins_[static_cast<size_t>(origin)]; }
     // Include files read in this run.
@@ -45,7 +47,7 @@ public:
 
 protected:
     // A closing line of the pipeline.
-    virtual bool IsClosing(const std::string& line) const = 0;
+    virtual bool IsClosing(std::string_view line) const = 0;
     // At every expansion, also the one that finds no closing line.
     virtual void BeginBlock() {}
     // Before the entries of a block from `origin` are read; false stops the load.
@@ -55,13 +57,13 @@ protected:
     }
     // Reads the file that an entry names into `lines`, as the pipeline's file rules keep
     // them, and sets `origin` to the file's origin. False stops the load.
-    virtual bool ReadEntry(const std::string& entry, int blockOrigin, TLineArray& lines, int& origin) = 0;
+    virtual bool ReadEntry(const Line& entry, int blockOrigin, TLines& lines, int& origin) = 0;
     // An included line through the reductions: whether it stays.
-    virtual bool ReduceIncludedLine(std::string& line, bool& inComment) const = 0;
+    virtual bool ReduceIncludedLine(Line& line, bool& inComment) const = 0;
     // An opening line from `origin` with no closing line after it; the load stops.
     virtual void Unclosed(int origin) = 0;
     // The last script name line of the text at an expansion (when script names are tracked).
-    virtual void ScriptNameLine(const std::string& line) { (void)line; }
+    virtual void ScriptNameLine(std::string_view line) { (void)line; }
 
     // The reductions of the version 1.1 pipeline drop lines beginning with "#" when they
     // run again: such a line lasts only until the next expansion.
@@ -72,3 +74,5 @@ private:
     std::vector<TIncludeOrigin> origins_;
     int64_t includedBytes_ = 0;
 };
+
+extern template class TIncludeExpander<std::string_view>;

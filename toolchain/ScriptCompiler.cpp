@@ -7,18 +7,52 @@
 #include "TextFile.h"
 #include "linker12.h"
 
+#include <memory>
+
 namespace {
 
 std::string CompiledFileName;
+// The script's text as the head check read it, for the pipeline to take.
+std::string ReadPath;
+std::unique_ptr<std::string> ReadText;
+TLineViews ReadViews;
+
+template <class Lines>
+std::string FindProjectHead(const Lines& lines) {
+    for (std::string_view line : lines)
+        if (line.substr(0, 8) == "#PROJECT") return std::string(line);
+    return std::string();
+}
 
 bool IsRunnableKind(const std::string& kind) { return kind == "TVK_SCRIPT" || kind == "TVK_SCBETA"; }
+
+void ForgetScriptLines() {
+    ReadText.reset();
+    ReadViews = TLineViews();
+    ReadPath.clear();
+}
 
 }  // namespace
 
 std::string ReadProjectHead(const std::string& path) {
-    for (const std::string& line : ReadTextLines(path))
-        if (line.compare(0, 8, "#PROJECT") == 0) return line;
-    return std::string();
+    std::string text = ReadFileBytes(ResolvePath(path));
+    return FindProjectHead(SplitTextViews(text));
+}
+
+TLineViews TakeScriptViews(const std::string& path, TTextStore& store) {
+    if (!ReadText || path != ReadPath) {
+        ForgetScriptLines();
+        return ReadLineViews(store, path);
+    }
+    store.Keep(std::move(ReadText));
+    TLineViews views = std::move(ReadViews);
+    ForgetScriptLines();
+    return views;
+}
+
+TLineArray TakeScriptLines(const std::string& path) {
+    TTextStore store;
+    return LinesOf(TakeScriptViews(path, store));
 }
 
 int CheckScriptHead(const std::string& head) {
@@ -53,7 +87,11 @@ int CheckScriptHead(const std::string& head) {
 }
 
 void CompileScript(const std::string& path) {
-    int code = CheckScriptHead(ReadProjectHead(path));
+    // The file is read once: the pipeline takes the lines that the head check read.
+    ReadText = std::make_unique<std::string>(ReadFileBytes(ResolvePath(path)));
+    ReadViews = SplitTextViews(*ReadText);
+    ReadPath = path;
+    int code = CheckScriptHead(FindProjectHead(ReadViews));
     switch (code) {
         case 3:
             LoadAndLink(path);
@@ -69,11 +107,15 @@ void CompileScript(const std::string& path) {
             Application->Terminate();
             break;
     }
+    ForgetScriptLines();
 }
 
 void LoadAndLink(const std::string& path) {
     CompiledFileName = path;
-    StartLinking(ReadTextLines(path));
+    TTextStore& store = LinkerTexts();
+    store.Clear();
+    StartLinking(TakeScriptViews(path, store));
+    store.Clear();
 }
 
 std::string GetCompiledFileName() { return CompiledFileName; }

@@ -1,6 +1,9 @@
 // Toolchain entry: project head check and pipeline choice.
 #pragma once
 
+#include "LineArray.h"
+#include "ScriptText.h"
+
 #include <string>
 
 void CompileScript(const std::string& path);
@@ -8,3 +11,8 @@ std::string ReadProjectHead(const std::string& path);
 int CheckScriptHead(const std::string& head);
 void LoadAndLink(const std::string& path);
 std::string GetCompiledFileName();
+// The lines of the script file: those that CompileScript read for the head check when
+// the path is the same (once), else read now. Raises EInOutError.
+TLineArray TakeScriptLines(const std::string& path);
+// The same as views; the store keeps their text.
+TLineViews TakeScriptViews(const std::string& path, TTextStore& store);

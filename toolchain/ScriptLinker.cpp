@@ -30,31 +30,34 @@ void Report(bool silent, const char* text) {
     if (!silent) LinkerMessage(mkInformation, text);
 }
 
+// Texts of the link's files, while their lines are views.
+TTextStore LinkTexts;
+
 // Keeps the lines for which keep(line) holds, asked in order, twice: a counting pass
 // sizes the result, the copying pass fills it.
-template <class Keep, class Reset>
-TLineArray KeepLines(TLineArray& lines, Keep keep, Reset reset) {
+template <class Lines, class Keep, class Reset>
+Lines KeepLines(Lines& lines, Keep keep, Reset reset) {
     reset();
     size_t count = 0;
-    for (const std::string& line : lines)
+    for (const auto& line : lines)
         if (keep(line)) ++count;
     reset();
-    TLineArray out;
+    Lines out;
     out.reserve(count);
-    for (std::string& line : lines)
+    for (auto& line : lines)
         if (keep(line)) out.push_back(std::move(line));
     return out;
 }
 
-TLineArray DropHashLines(TLineArray lines) {
+TLineViews DropHashLines(TLineViews lines) {
     return KeepLines(
-        lines, [](const std::string& l) { return !l.empty() && l[0] != '#'; }, [] {});
+        lines, [](std::string_view l) { return !l.empty() && l[0] != '#'; }, [] {});
 }
 
-TLineArray DropComments(TLineArray lines) {
+TLineViews DropComments(TLineViews lines) {
     bool inComment = false;
     return KeepLines(
-        lines, [&](const std::string& l) { return KeepOutsideComment(l, inComment); }, [&] { inComment = false; });
+        lines, [&](std::string_view l) { return KeepOutsideComment(l, inComment); }, [&] { inComment = false; });
 }
 
 // An include problem: the link stops with an error on the linker channel and a box that
@@ -66,7 +69,7 @@ void StopLink(const std::string& text) {
 
 // The include blocks of the version 1.1 pipeline: closed by a line that is exactly "}",
 // files looked up as written and then beside the script.
-class TLinkerIncludes : public TIncludeExpander {
+class TLinkerIncludes : public TIncludeExpander<std::string_view> {
 public:
     TLinkerIncludes() {
         hashLinesGoOnRerun_ = true;
@@ -74,7 +77,7 @@ public:
     }
 
 protected:
-    bool IsClosing(const std::string& line) const override { return line == "}"; }
+    bool IsClosing(std::string_view line) const override { return line == "}"; }
 
     void BeginBlock() override {
         LinkerMessage(mkInformation, "    Including external files");
@@ -82,14 +85,16 @@ protected:
         UpdateLinkerOutput();
     }
 
-    void ScriptNameLine(const std::string& line) override { LinkedScriptName = Copy(line, 8, Length(line) - 8); }
+    void ScriptNameLine(std::string_view line) override {
+        LinkedScriptName = line.size() > 8 ? std::string(line.substr(7, line.size() - 8)) : std::string();
+    }
 
     void Unclosed(int origin) override {
         StopLink("Include block without closing line \"}\" in " + Origin(origin).path);
     }
 
-    bool ReadEntry(const std::string& entry, int blockOrigin, TLineArray& lines, int& origin) override {
-        std::string file = IncludeEntryFile(entry);
+    bool ReadEntry(const std::string_view& entry, int blockOrigin, TLineViews& lines, int& origin) override {
+        std::string file = IncludeEntryFile(std::string(entry));
         std::string path;
         if (FileExists(file))
             path = file;
@@ -121,12 +126,12 @@ protected:
             return false;
         }
         origin = AddOrigin(path, blockOrigin);
-        lines = ReadTextLines(path);
+        lines = ReadLineViews(LinkTexts, path);
         return true;
     }
 
     // The file's head and script name lines go; the rest gets the four reductions.
-    bool ReduceIncludedLine(std::string& l, bool& inComment) const override {
+    bool ReduceIncludedLine(std::string_view& l, bool& inComment) const override {
         if (l.empty() || l[0] == '#' || StartsWith(l, "script") || StartsWith(l, "!script")) return false;
         TrimLine(l);
         CutLine(l);
@@ -149,38 +154,44 @@ std::string Concat(const T&... parts) {
 
 void SetVersion111Mode() { Version111Mode = true; }
 
+TTextStore& LinkerTexts() { return LinkTexts; }
+
 std::string GetLinkedScriptName() { return LinkedScriptName; }
 
-void StartLinking(TLineArray lines) {
+void StartLinking(TLineViews lines) {
     ClearLinkerOutput();
     IncludeRerun = false;
     ResetLoadingStopped();
-    LinkerIncludes.Reset(GetCompiledFileName());
     PrepareForLinking(std::move(lines));
 }
 
-void PrepareForLinking(TLineArray lines) {
+void StartLinking(const TLineArray& lines) {
+    StartLinking(ViewsOf(lines));
+    LinkTexts.Clear();
+}
+
+void PrepareForLinking(TLineViews lines) {
     Report(IncludeRerun, "Prepair for linking code");
     ReduceWhitespace(DropHashLines(std::move(lines)));
 }
 
-void ReduceWhitespace(TLineArray lines) {
+void ReduceWhitespace(TLineViews lines) {
     Report(IncludeRerun, "    Reducing tab and spacebar chars");
-    for (std::string& line : lines) TrimLine(line);
+    for (std::string_view& line : lines) TrimLine(line);
     if (!IncludeRerun) UpdateLinkerOutput();
     ReduceAfterSemicolon(std::move(lines));
 }
 
-void ReduceAfterSemicolon(TLineArray lines) {
+void ReduceAfterSemicolon(TLineViews lines) {
     Report(IncludeRerun, "    Reducing chars over ;");
-    for (std::string& line : lines) CutLine(line);
+    for (std::string_view& line : lines) CutLine(line);
     if (!IncludeRerun) UpdateLinkerOutput();
     ReduceComments(std::move(lines));
 }
 
-void ReduceComments(TLineArray lines) {
+void ReduceComments(TLineViews lines) {
     Report(IncludeRerun, "    Reducing all comments");
-    TLineArray kept = DropComments(std::move(lines));
+    TLineViews kept = DropComments(std::move(lines));
     if (!IncludeRerun) UpdateLinkerOutput();
     if (HasIncludeDirective(kept))
         ExpandIncludes(std::move(kept));
@@ -188,15 +199,18 @@ void ReduceComments(TLineArray lines) {
         PrepareContainers(std::move(kept));
 }
 
-bool HasIncludeDirective(const TLineArray& lines) {
-    for (const std::string& line : lines)
+bool HasIncludeDirective(const TLineViews& lines) {
+    for (std::string_view line : lines)
         if (IsIncludeOpening(line)) return true;
     return false;
 }
 
+bool HasIncludeDirective(const TLineArray& lines) { return HasIncludeDirective(ViewsOf(lines)); }
+
 // Takes the text as the reductions leave it and expands every block in one pass; the
 // result is what the reductions, run again after each block, would leave.
-void ExpandIncludes(TLineArray lines) {
+void ExpandIncludes(TLineViews lines) {
+    LinkerIncludes.Reset(GetCompiledFileName());
     if (!LinkerIncludes.Expand(lines)) return;
     PrepareContainers(std::move(lines));
 }
@@ -209,15 +223,23 @@ std::string IncludeEntryFile(const std::string& entry) {
 }
 
 TLineArray ReduceLines(TLineArray lines) {
-    lines = DropHashLines(std::move(lines));
-    for (std::string& line : lines) TrimLine(line);
-    for (std::string& line : lines) CutLine(line);
-    return DropComments(std::move(lines));
+    TLineViews views = DropHashLines(ViewsOf(lines));
+    for (std::string_view& line : views) TrimLine(line);
+    for (std::string_view& line : views) CutLine(line);
+    return LinesOf(DropComments(std::move(views)));
 }
 
 TLineArray TagContainers(TLineArray lines) {
     TagContainerLines(lines, false);
     return lines;
+}
+
+// The lines become strings here: most of them are tagged.
+void PrepareContainers(TLineViews lines) {
+    TLineArray text = LinesOf(lines);
+    lines = TLineViews();
+    LinkTexts.Clear();
+    PrepareContainers(std::move(text));
 }
 
 void PrepareContainers(TLineArray lines) {
@@ -293,6 +315,8 @@ void LinkObjects(TLineArray items, TLineArray objects, TLineArray text) {
     }
     if (isOpen) linked.push_back("OBJ" + open + " END");
     if (n > 1) linked.push_back(objects[n - 1]);
+    // What the next stages no longer need goes before they run.
+    objects = TLineArray();
     DeleteUnusedObjects(std::move(items), std::move(linked), std::move(text));
 }
 
@@ -346,6 +370,7 @@ void DeleteUnusedObjects(TLineArray items, TLineArray linked, TLineArray text) {
         }
     }
     if (linked.size() > 1) kept.push_back(linked.back());
+    linked = TLineArray();
     ExpandCodeBack(std::move(items), std::move(kept), std::move(text));
 }
 
@@ -358,6 +383,8 @@ void ExpandCodeBack(TLineArray items, TLineArray kept, TLineArray text) {
         else if (StartsWith(line, "OBJECT%"))
             line = object < kept.size() ? std::move(kept[object++]) : std::string("NULL_OBJECT");
     }
+    items = TLineArray();
+    kept = TLineArray();
     FinalizeLinking(std::move(text));
 }
 
@@ -372,5 +399,6 @@ void FinalizeLinking(TLineArray text) {
         [] {});
     WriteNativeCodeFile(nativeCode);
     LinkerMessage(mkInformation, "LINKING DONE");
+    text = TLineArray();
     HandOverNativeCode(std::move(nativeCode));
 }

@@ -4,21 +4,29 @@
 
 #include "LineArray.h"
 #include "ScriptRules.h"
+#include "ScriptText.h"
 
 #include <string>
 
-void StartLinking(TLineArray lines);
+// The lines as views into texts that outlive the link (the script file's, or `lines`).
+void StartLinking(TLineViews lines);
+void StartLinking(const TLineArray& lines);
 void SetVersion111Mode();
+// The texts whose lines the link holds as views.
+TTextStore& LinkerTexts();
 std::string GetLinkedScriptName();
 
 // The stages in calling order. Each takes its lines by value and ends by calling
-// the next one; the last calls the runtime.
-void PrepareForLinking(TLineArray lines);
-void ReduceWhitespace(TLineArray lines);
-void ReduceAfterSemicolon(TLineArray lines);
-void ReduceComments(TLineArray lines);
+// the next one; the last calls the runtime. Up to the containers the lines are views
+// into the texts of their files; the container stage makes strings of them.
+void PrepareForLinking(TLineViews lines);
+void ReduceWhitespace(TLineViews lines);
+void ReduceAfterSemicolon(TLineViews lines);
+void ReduceComments(TLineViews lines);
+bool HasIncludeDirective(const TLineViews& lines);
 bool HasIncludeDirective(const TLineArray& lines);
-void ExpandIncludes(TLineArray lines);
+void ExpandIncludes(TLineViews lines);
+void PrepareContainers(TLineViews lines);
 void PrepareContainers(TLineArray lines);
 void UnwrapItemsWithoutObjects(TLineArray lines);
 void SplitContainers(TLineArray lines);

@@ -33,18 +33,33 @@ bool KeepOutsideComment(std::string_view line, bool& inComment) {
     return !inComment;
 }
 
-void TrimLine(std::string& line) {
+namespace {
+
+size_t LeadingBlanks(std::string_view line) {
     size_t n = 0;
     while (n < line.size() && (line[n] == ' ' || line[n] == '\t')) ++n;
-    if (n) line.erase(0, n);
+    return n;
 }
 
-void CutLine(std::string& line) {
+// The length up to and including the first ";" or "{", else the whole length.
+size_t TerminatedLength(std::string_view line) {
     const char* p = line.data();
     const char* end = p + line.size();
     while (p < end && *p != ';' && *p != '{') ++p;
-    if (p < end) line.resize(static_cast<size_t>(p - line.data()) + 1);
+    return p < end ? static_cast<size_t>(p - line.data()) + 1 : line.size();
 }
+
+}  // namespace
+
+void TrimLine(std::string& line) {
+    if (size_t n = LeadingBlanks(line)) line.erase(0, n);
+}
+
+void TrimLine(std::string_view& line) { line.remove_prefix(LeadingBlanks(line)); }
+
+void CutLine(std::string& line) { line.resize(TerminatedLength(line)); }
+
+void CutLine(std::string_view& line) { line = line.substr(0, TerminatedLength(line)); }
 
 TContainerTag ContainerTagOf(const std::string& name, bool tagCode) {
     if (name == "OBJECT" || name == "OBJECTS") return TContainerTag::Object;

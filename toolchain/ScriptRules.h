@@ -32,8 +32,10 @@ bool KeepOutsideComment(std::string_view line, bool& inComment);
 
 // Leading blanks and tabs removed.
 void TrimLine(std::string& line);
+void TrimLine(std::string_view& line);
 // Cut after the first ";" or "{".
 void CutLine(std::string& line);
+void CutLine(std::string_view& line);
 
 // Container tags: "OBJECT%" + line + "%", "ITEMS%" + line + "%" and, on the version 1.1.9
 // pipeline, "CODE%" + line + "%".

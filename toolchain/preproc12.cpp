@@ -216,6 +216,10 @@ void MergeContainers(TFILELOADED& text, TFILELOADED items, TFILELOADED objects, 
                 break;
         }
     }
+    // The containers are merged; their arrays go before the runtime runs.
+    items = TFILELOADED();
+    objects = TFILELOADED();
+    code = TFILELOADED();
     FinishPreprocessing(text);
 }
 
@@ -227,5 +231,6 @@ void FinishPreprocessing(TFILELOADED& text) {
     native.reserve(count);
     for (std::string& line : text)
         if (line != "NULL_LINE") native.push_back(std::move(line));
+    text = TFILELOADED();
     HandOverNativeCode(std::move(native));
 }

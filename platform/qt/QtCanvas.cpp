@@ -1,43 +1,68 @@
-// Qt side of the canvas: wide strokes as coverage masks, and text.
+// Qt side of the canvas: text.
 #include "CanvasBackend.h"
 #include "QtCommon.h"
 
+#include <QCoreApplication>
 #include <QFontMetrics>
 #include <QImage>
 #include <QPainter>
-#include <QPainterPath>
-
-void BackendStrokeMask(const std::vector<StrokeSegment>& segments, double width, int w, int h,
-                       std::vector<uint8_t>& mask, int& stride) {
-    stride = (w + 3) & ~3;
-    mask.assign(static_cast<size_t>(stride) * static_cast<size_t>(h), 0);
-    if (w <= 0 || h <= 0) return;
-    QImage img(mask.data(), w, h, stride, QImage::Format_Grayscale8);
-    QPainterPath path;
-    for (const StrokeSegment& s : segments) {
-        path.moveTo(s.x0, s.y0);
-        path.lineTo(s.x1, s.y1);
-    }
-    QPainter p(&img);
-    p.setRenderHint(QPainter::Antialiasing, false);
-    QPen pen(QColor(255, 255, 255), width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
-    p.setPen(pen);
-    p.setBrush(Qt::NoBrush);
-    // A path of single points still gets its round dot.
-    QPainterPathStroker stroker(pen);
-    QPainterPath outline = stroker.createStroke(path);
-    outline.setFillRule(Qt::WindingFill);
-    p.setPen(Qt::NoPen);
-    p.setBrush(QColor(255, 255, 255));
-    p.drawPath(outline);
-}
 
 namespace {
 
-QFont CanvasFont(const TFont& font) {
+// The last font asked for, with its metrics (looking a font up costs more than drawing
+// a word); dropped with the application object.
+struct CachedFont {
+    std::string name;
+    int height;
+    TFontStyles style;
+    QFont font;
+    QFontMetrics metrics;
+};
+CachedFont* cached = nullptr;
+
+// A painter kept open on the last bitmap written to, known by its buffer and size.
+struct CachedPainter {
+    uchar* bits;
+    int width, height;
+    QImage image;
+    QPainter painter;
+    const CachedFont* font = nullptr;
+    CachedPainter(uchar* b, int w, int h)
+        : bits(b), width(w), height(h), image(b, w, h, w * 4, QImage::Format_RGB32), painter(&image) {}
+};
+CachedPainter* painter = nullptr;
+
+void DropCachedFont() {
+    delete painter;
+    painter = nullptr;
+    delete cached;
+    cached = nullptr;
+}
+
+QPainter& PainterOn(TBitmap& target, const CachedFont& font) {
+    auto* bits = reinterpret_cast<uchar*>(target.Bits());
+    if (!painter || painter->bits != bits || painter->width != target.Width() || painter->height != target.Height()) {
+        delete painter;
+        painter = new CachedPainter(bits, target.Width(), target.Height());
+        painter->font = nullptr;
+    }
+    if (painter->font != &font) {
+        painter->painter.setFont(font.font);
+        painter->font = &font;
+    }
+    return painter->painter;
+}
+
+const CachedFont& CanvasFont(const TFont& font) {
+    if (cached && cached->name == font.Name() && cached->height == font.Height() && cached->style == font.Style())
+        return *cached;
     QFont f = ToQFont(font);
     f.setStyleStrategy(QFont::NoAntialias);
-    return f;
+    if (!cached) qAddPostRoutine(DropCachedFont);
+    if (painter) painter->font = nullptr;
+    delete cached;
+    cached = new CachedFont{font.Name(), font.Height(), font.Style(), f, QFontMetrics(f)};
+    return *cached;
 }
 
 }  // namespace
@@ -46,23 +71,25 @@ void BackendTextOut(TBitmap& target, int x, int y, const std::string& text, cons
                     uint32_t bk) {
     EnsureQtApplication();
     if (target.Empty() || x >= target.Width() || y >= target.Height()) return;
-    QFont f = CanvasFont(font);
-    QFontMetrics fm(f);
-    QString s = ToQString(text);
-    const int64_t w = fm.horizontalAdvance(s), h = fm.height();
-    if (int64_t(x) + w < 0 || int64_t(y) + h < 0) return;
-    QImage img(reinterpret_cast<uchar*>(target.Bits()), target.Width(), target.Height(), target.Width() * 4,
-               QImage::Format_RGB32);
-    QPainter p(&img);
-    p.setFont(f);
-    if (opaque) p.fillRect(QRect(x, y, static_cast<int>(w), static_cast<int>(h)), QColor::fromRgba(bk));
+    const CachedFont& cf = CanvasFont(font);
+    const QFontMetrics& fm = cf.metrics;
+    const int h = fm.height();
+    if (int64_t(y) + h < 0) return;
+    const QString s = ToQString(text);
+    int64_t w = -1;
+    if (opaque || x < 0) {
+        w = fm.horizontalAdvance(s);
+        if (int64_t(x) + w < 0) return;
+    }
+    QPainter& p = PainterOn(target, cf);
+    if (opaque) p.fillRect(QRect(x, y, static_cast<int>(w), h), QColor::fromRgba(bk));
     p.setPen(ToQColor(font.Color()));
     p.drawText(QPoint(x, y + fm.ascent()), s);
 }
 
 void BackendTextExtent(const TFont& font, const std::string& text, int& width, int& height) {
     EnsureQtApplication();
-    QFontMetrics fm(CanvasFont(font));
+    const QFontMetrics& fm = CanvasFont(font).metrics;
     width = fm.horizontalAdvance(ToQString(text));
     height = fm.height();
 }

@@ -1,4 +1,5 @@
 #include "QtCommon.h"
+#include "QtFonts.h"
 
 #include "Backend.h"
 #include "Forms.h"
@@ -9,6 +10,7 @@
 #include <QMouseEvent>
 #include <QToolTip>
 
+#include <algorithm>
 #include <unordered_map>
 
 namespace {
@@ -139,6 +141,7 @@ QColor ToQColor(TColor color) {
 TColor FromQColor(const QColor& c) { return RGB(c.red(), c.green(), c.blue()); }
 
 QFont ToQFont(const TFont& font) {
+    FontConfigurationNeeded();
     QFont f(ToQString(font.Name()));
     int h = font.Height();
     int px = h < 0 ? -h : (h * 5 + 3) / 6;  // positive heights include the internal leading
@@ -236,18 +239,28 @@ TControl* ControlOfWidget(QWidget* w) {
 }
 
 // Graphic controls have no window of their own: they lie below every windowed sibling,
-// whatever the order in which they were placed.
+// whatever the order in which they were placed. Windowed siblings lie above the graphic
+// ones, so the lowest of them is found from the top down.
+QRect GeometryOf(int left, int top, int width, int height) {
+    constexpr int farOut = 1 << 28;
+    return QRect(std::clamp(left, -farOut, farOut), std::clamp(top, -farOut, farOut), std::clamp(width, 0, QWIDGETSIZE_MAX),
+                 std::clamp(height, 0, QWIDGETSIZE_MAX));
+}
+
 static void KeepGraphicControlsBelow(QWidget* w, TControl* c) {
     if (!dynamic_cast<TGraphicControl*>(c)) return;
-    for (QObject* o : w->parentWidget()->children()) {
-        auto* sibling = qobject_cast<QWidget*>(o);
-        if (!sibling || sibling == w) continue;
-        TControl* other = ControlOfWidget(sibling);
-        if (other && other != c && !dynamic_cast<TGraphicControl*>(other)) {
-            w->stackUnder(sibling);
-            return;
-        }
+    const QObjectList& siblings = w->parentWidget()->children();
+    QWidget* lowestWindowed = nullptr;
+    for (auto it = siblings.rbegin(); it != siblings.rend(); ++it) {
+        auto* sibling = qobject_cast<QWidget*>(*it);
+        auto* link = dynamic_cast<LinkBase*>(sibling);
+        if (!link || sibling == w) continue;
+        TControl* other = link->control;
+        if (!other || other == c) continue;
+        if (dynamic_cast<TGraphicControl*>(other)) break;
+        lowestWindowed = sibling;
     }
+    if (lowestWindowed) w->stackUnder(lowestWindowed);
 }
 
 void TControlImpl::Attach(TControl* c) {
@@ -263,7 +276,7 @@ void TControlImpl::Attach(TControl* c) {
         if (target) KeepGraphicControlsBelow(w, c);
     }
     if (target) {
-        w->setGeometry(c->left_, c->top_, c->width_, c->height_);
+        w->setGeometry(GeometryOf(c->left_, c->top_, c->width_, c->height_));
         w->setVisible(c->visible_);
     }
 }

@@ -127,6 +127,10 @@ W* WidgetAs(const C* control) {
     return control->Impl() ? static_cast<W*>(control->Impl()->widget) : nullptr;
 }
 
+// A control's bounds as Qt geometry, clamped where Qt's rectangle arithmetic cannot
+// overflow: a control placed far outside its window stays far outside.
+QRect GeometryOf(int left, int top, int width, int height);
+
 // For tests and platform code: the control's widget, created when needed.
 QWidget* WidgetOf(TControl* control);
 QWidget* ClientWidgetOf(TControl* control);

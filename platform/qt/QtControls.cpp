@@ -21,7 +21,7 @@ void TControl::ApplyAll() {
     ApplyVisible();
 }
 
-void TControl::ApplyBounds() { impl_->widget->setGeometry(left_, top_, width_, height_); }
+void TControl::ApplyBounds() { impl_->widget->setGeometry(GeometryOf(left_, top_, width_, height_)); }
 
 void TControl::ApplyVisible() {
     QWidget* w = impl_->widget;

@@ -1,5 +1,6 @@
 // Qt side of TForm and TApplication.
 #include "QtCommon.h"
+#include "QtFonts.h"
 
 #include "Backend.h"
 
@@ -410,6 +411,7 @@ void TApplication::Initialize(int argc, char** argv) {
     if (std::getenv("QT_QPA_PLATFORM") == nullptr && std::getenv("DISPLAY") == nullptr &&
         std::getenv("WAYLAND_DISPLAY") == nullptr)
         throw Exception("Cannot open a window: no display (set DISPLAY, or QT_QPA_PLATFORM=offscreen)");
+    StartFontConfiguration();
     g_args.clear();
     for (int i = 0; i < argc && argv; ++i) g_args.emplace_back(argv[i] ? argv[i] : "");
     if (g_args.empty()) g_args.emplace_back("tovak");
@@ -455,6 +457,7 @@ QEventLoop* g_loop = nullptr;
 
 void BackendRunLoop() {
     EnsureQtApplication();
+    FontConfigurationNeeded();
     QEventLoop loop;
     QEventLoop* outer = g_loop;
     g_loop = &loop;
@@ -467,10 +470,12 @@ void BackendQuitLoop() {
 }
 
 void BackendProcessEvents() {
+    FontConfigurationNeeded();
     if (QApplication::instance()) QCoreApplication::processEvents(QEventLoop::AllEvents);
 }
 
 void TApplication::Finalize() {
+    FontConfigurationNeeded();
     FlushReleases();
     DestroyComponents();
     mainForm_.reset();

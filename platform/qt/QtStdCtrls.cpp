@@ -13,6 +13,8 @@
 #include <QPlainTextEdit>
 #include <QScrollBar>
 
+#include <limits>
+
 namespace {
 
 class LabelWidget : public Linked<QLabel> {
@@ -37,6 +39,8 @@ public:
 class EditWidget : public Linked<QLineEdit> {
 public:
     explicit EditWidget(TEdit* edit) : Linked<QLineEdit>(edit) {
+        // The box keeps every character it is given.
+        setMaxLength(std::numeric_limits<int>::max());
         connect(this, &QLineEdit::textEdited, this, [this](const QString& text) {
             auto* e = static_cast<TEdit*>(control);
             if (!e) return;

@@ -7,7 +7,6 @@
 #include "Png.h"
 #include "TestPictures.h"
 #include "TestSupport.h"
-#include "XPixels.h"
 #include "Xvfb.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // A script's labels, buttons, speed buttons and edits through the tovak program: on a real
 // X server their places and colours, offscreen the errors that end the start-up.
 #include "TestSupport.h"
-#include "XPixels.h"
+#include "Xvfb.h"
 #include "Xvfb.h"
 
 #include <gtest/gtest.h>
@@ -33,14 +33,6 @@ std::string Script(const std::string& items, const std::string& objects, const s
            "property color.i=65535;\r\n}\r\n" + objects + "}\r\n"
            "$CODE {\r\n" + code + "}\r\n"
            "!script;\r\n";
-}
-
-std::optional<uint32_t> PixelAt(const std::string& display, unsigned long window, int x, int y) {
-    return WindowPixel(display, window, x, y);
-}
-
-bool WaitForPixel(const std::string& display, unsigned long window, int x, int y, uint32_t rgb, uint32_t& seen) {
-    return WaitForWindowPixel(display, window, x, y, rgb, seen);
 }
 
 constexpr uint32_t Yellow = 0xFFFF00;
@@ -93,20 +85,20 @@ TEST_F(OnXServer, WidgetsStandInTheirPlacesAndColours) {
     const unsigned long id = window->id;
 
     uint32_t seen = 0;
-    EXPECT_TRUE(WaitForPixel(display, id, 5, 5, Yellow, seen)) << std::hex << seen << " form";
-    EXPECT_TRUE(WaitForPixel(display, id, 30, 20, Red, seen)) << std::hex << seen << " red label";
-    EXPECT_TRUE(WaitForPixel(display, id, 52, 28, Yellow, seen)) << std::hex << seen << " right of the red label";
-    EXPECT_TRUE(WaitForPixel(display, id, 30, 60, Yellow, seen)) << std::hex << seen << " visible=1 hides";
-    EXPECT_TRUE(WaitForPixel(display, id, 30, 100, Blue, seen)) << std::hex << seen << " visible=0 shows";
-    EXPECT_TRUE(WaitForPixel(display, id, 310, 22, White, seen)) << std::hex << seen << " the edit's box";
+    EXPECT_TRUE(WaitForWindowPixel(display, id, 5, 5, Yellow, seen)) << std::hex << seen << " form";
+    EXPECT_TRUE(WaitForWindowPixel(display, id, 30, 20, Red, seen)) << std::hex << seen << " red label";
+    EXPECT_TRUE(WaitForWindowPixel(display, id, 52, 28, Yellow, seen)) << std::hex << seen << " right of the red label";
+    EXPECT_TRUE(WaitForWindowPixel(display, id, 30, 60, Yellow, seen)) << std::hex << seen << " visible=1 hides";
+    EXPECT_TRUE(WaitForWindowPixel(display, id, 30, 100, Blue, seen)) << std::hex << seen << " visible=0 shows";
+    EXPECT_TRUE(WaitForWindowPixel(display, id, 310, 22, White, seen)) << std::hex << seen << " the edit's box";
     // The button covers the label built after it.
-    const auto over = PixelAt(display, id, 104, 25);
+    const auto over = WindowPixel(display, id, 104, 25);
     ASSERT_TRUE(over);
     EXPECT_NE(*over, Red) << "the label lies above the button";
     // The speed button's face is drawn at its place: not the form's colour everywhere.
     bool face = false;
     for (int x = 11; x < 32 && !face; ++x)
-        if (auto p = PixelAt(display, id, x, 141)) face = *p != Yellow;
+        if (auto p = WindowPixel(display, id, x, 141)) face = *p != Yellow;
     EXPECT_TRUE(face) << "the speed button is drawn";
 
     ASSERT_TRUE(CloseWindow(display, id));
@@ -146,7 +138,9 @@ TEST(WidgetErrors, EndTheStartUpWithTheirTextOnceAndExitCode1) {
         EXPECT_EQ(r.exitCode, 1) << c.what << "\n" << r.err;
         const size_t at = r.err.find(c.text);
         EXPECT_NE(at, std::string::npos) << c.what << "\n" << r.err;
-        if (at != std::string::npos) EXPECT_EQ(r.err.find(c.text, at + 1), std::string::npos) << c.what << ": twice";
+        if (at != std::string::npos) {
+            EXPECT_EQ(r.err.find(c.text, at + 1), std::string::npos) << c.what << ": twice";
+        }
     }
 }
 

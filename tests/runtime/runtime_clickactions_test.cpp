@@ -264,14 +264,7 @@ protected:
             objects.insert(objects.end(), members.begin(), members.end());
             objects.push_back("OBJ" + UpperCase(name) + " END");
         }
-        TLineArray all = {"BEGIN VAR"};
-        all.insert(all.end(), vars.begin(), vars.end());
-        all.insert(all.end(), {"END VAR", "BEGIN ITEMS", "create form [Form1];"});
-        all.insert(all.end(), items.begin(), items.end());
-        all.insert(all.end(), {"END ITEMS", "BEGIN OBJECTS", "OBJFORM1 START", "property title=W;", "OBJFORM1 END"});
-        all.insert(all.end(), objects.begin(), objects.end());
-        all.insert(all.end(), {"END OBJECTS", "BEGIN CODE", "END CODE"});
-        RunNativeCode(all);
+        RunNativeCode(WidgetScript(items, objects, vars));
     }
     TControl* Widget(const std::string& name) { return dynamic_cast<TControl*>(host_->FindComponent(name)); }
     // Clicks the widget and returns the texts of the boxes shown.

@@ -31,16 +31,7 @@ protected:
     // holds the OBJECTS section after the form's block.
     void Run(const TLineArray& items, const TLineArray& objects, const TLineArray& vars = {},
              const TLineArray& code = {}) {
-        TLineArray all = {"BEGIN VAR"};
-        all.insert(all.end(), vars.begin(), vars.end());
-        all.insert(all.end(), {"END VAR", "BEGIN ITEMS", "create form [Form1];"});
-        all.insert(all.end(), items.begin(), items.end());
-        all.insert(all.end(), {"END ITEMS", "BEGIN OBJECTS", "OBJFORM1 START", "property title=W;", "OBJFORM1 END"});
-        all.insert(all.end(), objects.begin(), objects.end());
-        all.insert(all.end(), {"END OBJECTS", "BEGIN CODE"});
-        all.insert(all.end(), code.begin(), code.end());
-        all.push_back("END CODE");
-        RunNativeCode(all);
+        RunNativeCode(WidgetScript(items, objects, vars, code));
     }
     // One widget of the kind named `name` with the given member lines.
     void RunOne(const std::string& kind, const std::string& name, const TLineArray& members,
@@ -474,6 +465,55 @@ TEST_F(Widgets, AnEditChangeBoundBeforeItsTextIsSetDoesNotFireDuringTheBuild) {
     ASSERT_NE(Find<TEdit>("E"), nullptr);
     EXPECT_EQ(Find<TEdit>("E")->Text(), "a");
     EXPECT_TRUE(host_->Visible());
+}
+
+// ---- hostile values ----
+
+TEST_F(Widgets, HostileValuesEndWithAClearErrorOrASensibleResult) {
+    const std::string longText(100000, 'x');
+    std::string chain = "@";
+    while (chain.size() < (1u << 20)) chain += "S:";
+    chain += "x";
+    const char* kinds[] = {"label", "button", "speedbutton", "edit"};
+    for (const char* kind : kinds) {
+        SCOPED_TRACE(kind);
+        // Long captions and texts are kept whole.
+        RunOne(kind, "W1", {"property title=" + longText + ";", "property +title=" + longText + ";",
+                            "property hint=" + longText + ";"});
+        auto* w = dynamic_cast<TControl*>(host_->FindComponent("W1"));
+        ASSERT_TRUE(w);
+        EXPECT_EQ(w->Text().size(), 2 * longText.size());
+        delete w;
+
+        // Extreme sizes and places: kept or clamped, never a crash.
+        RunOne(kind, "W1", {"property left=2147483647;", "property top=-2147483648;", "property width=2147483647;",
+                            "property height=-5;", "property align=alclient;", "property visible=0;"});
+        w = dynamic_cast<TControl*>(host_->FindComponent("W1"));
+        ASSERT_TRUE(w);
+        EXPECT_GE(w->Height(), 0);
+        delete w;
+        RunOne(kind, "W1", {"property left=2147483647;", "property width=2147483647;", "property top=2147483647;",
+                            "property height=2147483647;"});
+        w = dynamic_cast<TControl*>(host_->FindComponent("W1"));
+        ASSERT_TRUE(w);
+        EXPECT_EQ(w->Left(), 2147483647);
+        delete w;
+
+        EXPECT_EQ(ErrorOf([&] { RunOne(kind, "W1", {"property width=2147483648;"}); }),
+                  "'2147483648' is not a valid integer value");
+        delete host_->FindComponent("W1");
+
+        // A long chain of result-type prefixes and a huge bound in a built-in function.
+        RunOne(kind, "W1", {"property title=" + chain + ";", "property hint=@random(99999999999);",
+                            "event onclick=" + chain + ";"});
+        delete host_->FindComponent("W1");
+    }
+    // A long name is a valid identifier; its block is found.
+    const std::string longName = "N" + std::string(100000, 'a');
+    RunOne("label", longName, {"property left=3;"});
+    auto* l = Find<TLabel>(longName);
+    ASSERT_TRUE(l);
+    EXPECT_EQ(l->Left(), 3);
 }
 
 }  // namespace

@@ -5,11 +5,17 @@
 
 #include "Classes.h"
 #include "Forms.h"
+#include "LineArray.h"
 #include "Unit3.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
+
+// Native code of a script whose form item (window "Form1", title "W") comes first, then
+// the given items; objects holds the OBJECTS section after the window's block.
+TLineArray WidgetScript(const TLineArray& items, const TLineArray& objects, const TLineArray& vars = {},
+                        const TLineArray& code = {});
 
 class HostWindowTest : public ::testing::Test {
 protected:

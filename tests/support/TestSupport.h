@@ -1,8 +1,21 @@
 // Helpers shared by the tests.
 #pragma once
 
+#include "SysUtils.h"
+
 #include <string>
 #include <vector>
+
+// The message of the platform error that run raises, or "(no error)".
+template <class F>
+std::string ErrorMessageOf(F&& run) {
+    try {
+        run();
+    } catch (const Exception& e) {
+        return e.Message();
+    }
+    return "(no error)";
+}
 
 // A scratch folder under the system temp folder, removed with the object.
 class TempDir {

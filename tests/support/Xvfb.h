@@ -2,6 +2,7 @@
 // measure and close the windows of a program running on it.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -105,6 +106,13 @@ bool ClickAt(const std::string& display, int x, int y, int button = 1);
 bool ClickInWindow(const std::string& display, const XWindowInfo& window, int x, int y, int button = 1);
 // The window's current screen position and size, nullopt when it is gone.
 std::optional<XWindowInfo> WindowNow(const std::string& display, unsigned long window);
+
+// The colour 0xRRGGBB of the pixel (x, y) of the window's client area, nullopt when it
+// cannot be read; WaitForWindowPixel waits until it is within tolerance of the colour in
+// each channel (painting follows the window's mapping), seen the last colour read.
+std::optional<uint32_t> WindowPixel(const std::string& display, unsigned long window, int x, int y);
+bool WaitForWindowPixel(const std::string& display, unsigned long window, int x, int y, uint32_t rgb, uint32_t& seen,
+                        int tolerance = 0, int timeoutMs = 10000);
 
 // Modal boxes of a program: a top-level window of the process that is not one of the
 // given windows. AnswerBox presses Return in it (its default button).

@@ -6,6 +6,7 @@
 #include "NativeCodeFile.h"
 #include "ScriptCompiler.h"
 #include "ScriptLinker.h"
+#include "ScriptText.h"
 #include "StdCtrls.h"
 #include "SysUtils.h"
 #include "TestSupport.h"
@@ -110,6 +111,26 @@ TEST(Linker11Reductions, Rules) {
         {"short lines", {"/", "*", "}", "$"}, {"/", "}", "$"}},
     };
     for (const ReductionCase& c : cases) EXPECT_EQ(ReduceLines(c.in), c.out) << c.name;
+}
+
+// The pipeline's lines are views split from the whole file: they must be the lines that
+// the text-file reader gives.
+TEST(ScriptText, ViewsSplitLikeTheTextFileReader) {
+    std::vector<std::string> texts = {"", "a", "a\n", "a\r\nb", "\r\n\r\n", "a\rb\r\r\nc\r", "x\x1ay\nz",
+                                      "\x1a", "\n\n\n", "ab\r", std::string("a\0b\n", 4)};
+    unsigned seed = 7;
+    for (int i = 0; i < 300; ++i) {
+        std::string t;
+        for (int k = 0; k < 40; ++k) {
+            seed = seed * 1103515245u + 12345u;
+            t += "ab \r\n\x1a;"[(seed >> 16) % 9];
+        }
+        texts.push_back(t);
+    }
+    for (const std::string& text : texts) {
+        std::string copy = text;
+        EXPECT_EQ(LinesOf(SplitTextViews(copy)), SplitTextLines(text)) << text;
+    }
 }
 
 TEST_F(Linker11, ReductionMessagesComeOnceAtTheStart) {
@@ -816,7 +837,7 @@ TEST_F(Linker11, NativeCodeFileFailureStopsTheLink) {
     setenv("TEMP", (temp_.path() + "/missing").c_str(), 1);
     Runs.clear();
     try {
-        StartLinking({"a;"});
+        StartLinking(TLineArray{"a;"});
         ADD_FAILURE() << "no error";
     } catch (const EInOutError& e) {
         EXPECT_EQ(e.Message(), "Path not found");

@@ -1,0 +1,233 @@
+// Whole runs of the tovak program (offscreen) on generated scripts of 1, 10 and 50 MB for
+// each pipeline: script text through the toolchain and the runtime to the shown window,
+// which the script's CODE section then closes. Include blocks are spread through the text
+// (one per 400 objects) and items create the objects. Reports MB/s, the time ratios of
+// the 10x steps, peak memory above an empty run, and the ratio to a plain read-and-split
+// of the same file.
+//
+// TOVAK_BIN names the program (default: bin/tovak beside the benchmark's folder);
+// TOVAK_WHOLE_RUN_TIMEOUT ends a run after that many seconds (default 120), and the
+// larger sizes of that pipeline are then skipped.
+#include "PipelineParts.h"
+#include "SysUtils.h"
+#include "TextFile.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <ctime>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const int ObjectsPerInclude = 400;
+const int LibFiles = 8;
+
+struct TRun {
+    double seconds = 0;
+    double peakMB = 0;
+    bool finished = false;
+    int exitCode = -1;
+};
+
+std::string Program() {
+    if (const char* bin = std::getenv("TOVAK_BIN")) return bin;
+    return (fs::canonical("/proc/self/exe").parent_path().parent_path() / "bin" / "tovak").string();
+}
+
+double TimeoutSeconds() {
+    const char* t = std::getenv("TOVAK_WHOLE_RUN_TIMEOUT");
+    return t ? std::atof(t) : 120.0;
+}
+
+// Runs the program on the script; peak memory is the child's maximum resident set.
+TRun RunProgram(const std::string& script, const std::string& temp) {
+    TRun run;
+    const std::string bin = Program();
+    const auto start = std::chrono::steady_clock::now();
+    pid_t pid = ::fork();
+    if (pid == 0) {
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        setenv("TEMP", temp.c_str(), 1);
+        int null = ::open("/dev/null", O_WRONLY);
+        if (null >= 0) {
+            ::dup2(null, 1);
+            ::dup2(null, 2);
+        }
+        ::execl(bin.c_str(), bin.c_str(), script.c_str(), static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    if (pid < 0) return run;
+    const double limit = TimeoutSeconds();
+    int status = 0;
+    struct rusage ru {};
+    for (;;) {
+        pid_t done = ::wait4(pid, &status, WNOHANG, &ru);
+        if (done == pid) break;
+        if (done < 0 && errno != EINTR) return run;
+        const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        if (elapsed > limit) {
+            ::kill(pid, SIGKILL);
+            ::wait4(pid, &status, 0, &ru);
+            run.seconds = elapsed;
+            return run;
+        }
+        const struct timespec pause = {0, 500000};
+        ::nanosleep(&pause, nullptr);
+    }
+    run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    run.peakMB = static_cast<double>(ru.ru_maxrss) / 1024.0;
+    run.finished = true;
+    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return run;
+}
+
+std::string Head(bool v119) {
+    return std::string("#PROJECT kind=TVK_SCRIPT; version=\"") + (v119 ? "1.1.9" : "1.1") + "\"\r\n";
+}
+
+// The main script W.tvo of about `megabytes` MB and its include files; returns its path.
+std::string WriteScript(const fs::path& folder, bool v119, double megabytes) {
+    fs::create_directories(folder);
+    for (int f = 0; f < LibFiles; ++f) {
+        std::ofstream lib(folder / ("wlib" + std::to_string(f) + ".tvo"), std::ios::binary);
+        lib << Head(v119) << "script W;\r\n";
+        for (int i = 0; i < 5; ++i)
+            lib << "    Extra" << f << "_" << i << " {\r\n        property title=\"Extra\";\r\n        property left="
+                << i << ";\r\n    }\r\n";
+        lib << "!script;\r\n";
+    }
+    // about 390 bytes per object with its item
+    const int objects = std::max(ObjectsPerInclude, static_cast<int>(megabytes * 1048576.0 / 390.0));
+    const fs::path path = folder / "W.tvo";
+    std::ofstream out(path, std::ios::binary);
+    out << Head(v119) << "script W;\r\n";
+    WriteOpening(out, objects);
+    for (int f = 0; f < LibFiles; ++f) out << "    create label [Extra" << f << "_2];\r\n";
+    out << "}\r\n$OBJECTS {\r\n    MainWindow {\r\n        property title=$caption;\r\n    }\r\n";
+    for (int i = 0; i < objects; ++i) {
+        if (i % ObjectsPerInclude == 0)
+            out << "    $INCLUDE {\r\n        (Lib in \"wlib" << (i / ObjectsPerInclude) % LibFiles
+                << ".tvo\");\r\n    }\r\n";
+        WriteButtonObject(out, i);
+    }
+    out << "}\r\n$CODE {\r\n    main {\r\n        stopexecute;\r\n    }\r\n}\r\n$SHOWFORM;\r\n!script;\r\n";
+    return path.string();
+}
+
+// Seconds of a plain read of the file split into lines, the best of three. It runs in a
+// child of its own: this process must stay small, because a child's peak memory counts
+// what it had when it was forked.
+double ReadAndSplitSeconds(const std::string& path) {
+    int pipefd[2];
+    if (::pipe(pipefd) != 0) return 0;
+    pid_t pid = ::fork();
+    if (pid == 0) {
+        double best = 1e9;
+        for (int i = 0; i < 3; ++i) {
+            const auto start = std::chrono::steady_clock::now();
+            std::vector<std::string> lines = ReadTextLines(path);
+            benchmark::DoNotOptimize(lines.data());
+            best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        }
+        ssize_t n = ::write(pipefd[1], &best, sizeof best);
+        ::_exit(n == sizeof best ? 0 : 1);
+    }
+    ::close(pipefd[1]);
+    double best = 0;
+    if (pid > 0 && ::read(pipefd[0], &best, sizeof best) != sizeof best) best = 0;
+    ::close(pipefd[0]);
+    if (pid > 0) ::waitpid(pid, nullptr, 0);
+    return best;
+}
+
+// Per pipeline: the empty run's peak and the time of the size before.
+struct TPipelineState {
+    double emptyPeakMB = -1;
+    std::map<int, double> seconds;
+    bool timedOut = false;
+};
+std::map<bool, TPipelineState> States;
+
+void BM_WholeRun(benchmark::State& state) {
+    const bool v119 = state.range(0) == 119;
+    const int megabytes = static_cast<int>(state.range(1));
+    TPipelineState& pipeline = States[v119];
+    const fs::path folder = fs::temp_directory_path() /
+                            ("tovak-wholerun-" + std::to_string(::getpid()) + "-" + std::to_string(state.range(0)));
+    if (pipeline.timedOut) {
+        for (auto _ : state) state.SetIterationTime(0);
+        state.SkipWithError("a smaller script ran out of time");
+        return;
+    }
+    if (pipeline.emptyPeakMB < 0) {
+        const fs::path empty = folder / "empty";
+        fs::create_directories(empty);
+        {
+            std::ofstream out(empty / "W.tvo", std::ios::binary);
+            out << Head(v119) << "script W;\r\n$ITEMS {\r\n    create form [MainWindow];\r\n}\r\n"
+                << "$CODE {\r\n    main {\r\n        stopexecute;\r\n    }\r\n}\r\n$SHOWFORM;\r\n!script;\r\n";
+        }
+        pipeline.emptyPeakMB = RunProgram((empty / "W.tvo").string(), empty.string()).peakMB;
+    }
+    const std::string path = WriteScript(folder, v119, megabytes);
+    const double scriptMB = static_cast<double>(fs::file_size(path)) / 1048576.0;
+    const double split = ReadAndSplitSeconds(path);
+
+    TRun last;
+    double total = 0;
+    double peak = 0;
+    for (auto _ : state) {
+        last = RunProgram(path, folder.string());
+        state.SetIterationTime(last.seconds);
+        total += last.seconds;
+        peak = std::max(peak, last.peakMB);
+        if (!last.finished) break;
+    }
+    fs::remove_all(folder);
+    if (!last.finished) {
+        pipeline.timedOut = true;
+        state.SkipWithError("the run did not end within TOVAK_WHOLE_RUN_TIMEOUT");
+        return;
+    }
+    if (last.exitCode != 0) {
+        static std::string error;
+        error = "the program ended with exit code " + std::to_string(last.exitCode);
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    const double seconds = total / static_cast<double>(state.iterations());
+    pipeline.seconds[megabytes] = seconds;
+    state.counters["script_MB"] = scriptMB;
+    state.counters["MB_per_s"] = scriptMB / seconds;
+    if (split > 0) {
+        state.counters["split_MB_per_s"] = scriptMB / split;
+        state.counters["to_split"] = split / seconds;
+    }
+    state.counters["peak_MB"] = peak;
+    state.counters["peak_over_empty_x"] = (peak - pipeline.emptyPeakMB) / scriptMB;
+    const int smaller = megabytes / (megabytes == 50 ? 5 : 10);
+    if (pipeline.seconds.count(smaller)) state.counters["time_ratio"] = seconds / pipeline.seconds[smaller];
+}
+
+void Sizes(benchmark::internal::Benchmark* b) {
+    for (int pipeline : {11, 119})
+        for (int megabytes : {1, 10, 50}) b->Args({pipeline, megabytes});
+}
+
+}  // namespace
+
+BENCHMARK(BM_WholeRun)->Apply(Sizes)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
