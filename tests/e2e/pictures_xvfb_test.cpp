@@ -124,6 +124,24 @@ TEST(PicturesOnXServer, EveryFormatShowsItsPixelsWhereTheyBelong) {
     EXPECT_EQ(r.exitCode, 0) << r.err;
 }
 
+TEST(PicturesOnXServer, AnAnimatedGifPlaysItsFrames) {
+    if (!Xvfb::Shared().Running()) GTEST_SKIP() << "no X server: " << Xvfb::Shared().Error();
+    const std::string bin = Env("TOVAK_BIN");
+    const std::string display = Xvfb::Shared().Display();
+    TempDir dir;
+    dir.write("anim.gif", Bytes(TwoFrameGif(20, 20, 0xFFFF0000u, 0xFF0000FFu, 10)));
+    const std::string path = dir.write("gif.tvo", Script("create image [G];\r\n", Image("G", 10, 10, "anim.gif")));
+    Process tovak({bin, path}, Xvfb::Shared().QtEnv());
+    ASSERT_TRUE(tovak.Started());
+    auto window = WaitForWindow(display, [&](const XWindowInfo& w) { return w.pid == tovak.Pid(); });
+    ASSERT_TRUE(window) << tovak.Wait(1000).err;
+    uint32_t seen = 0;
+    for (uint32_t colour : {Red, Blue, Red, Blue})
+        EXPECT_TRUE(WaitForWindowPixel(display, window->id, 20, 20, colour, seen)) << std::hex << seen;
+    ASSERT_TRUE(CloseWindow(display, window->id));
+    EXPECT_EQ(tovak.Wait(10000).exitCode, 0);
+}
+
 TEST(PicturesOnXServer, TheBadgeLightsUpAndShowsItsBox) {
     if (!Xvfb::Shared().Running()) GTEST_SKIP() << "no X server: " << Xvfb::Shared().Error();
     const std::string bin = Env("TOVAK_BIN");
