@@ -164,7 +164,13 @@ TEST(PicturesOnXServer, TheBadgeLightsUpAndShowsItsBox) {
     ASSERT_TRUE(ClickInWindow(display, *window, w - 20, h - 20));
     auto box = WaitForBox(display, tovak.Pid(), {id});
     ASSERT_TRUE(box) << "the about box";
-    ASSERT_TRUE(AnswerBox(display, *box));
+    // Answered once the box serves its events; again should the key come too early.
+    bool gone = false;
+    for (int attempt = 0; attempt < 3 && !gone; ++attempt) {
+        ASSERT_TRUE(LoopServes(display, box->id));
+        ASSERT_TRUE(AnswerBox(display, *box));
+        gone = WaitForWindowPixel(display, id, w - 37, h - 37, Red, seen, 0, 3000);
+    }
     EXPECT_TRUE(WaitForWindowPixel(display, id, w - 37, h - 37, Red, seen)) << std::hex << seen << " resting again";
     ASSERT_TRUE(CloseWindow(display, id));
     EXPECT_EQ(tovak.Wait(10000).exitCode, 0);
