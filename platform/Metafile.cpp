@@ -1,10 +1,12 @@
 #include "Metafile.h"
 
+#include "Pictures.h"
 #include "SysUtils.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <set>
 #include <string>
 
@@ -909,5 +911,8 @@ void TMetafile::Draw(TCanvas& canvas, const TRect& dest) const {
     canvas.SetPenPos(penPos);
 }
 
-// Until the picture registry exists, nothing registers the metafile formats.
-void RegisterMetafileFormats() {}
+void RegisterMetafileFormats() {
+    auto make = [] { return std::unique_ptr<TGraphic>(new TMetafile); };
+    TPicture::RegisterFileFormat("emf", "Enhanced Metafiles", make);
+    TPicture::RegisterFileFormat("wmf", "Metafiles", make);
+}

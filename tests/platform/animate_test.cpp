@@ -3,6 +3,7 @@
 // control; transparent and centred drawing.
 #include "Animate.h"
 #include "Forms.h"
+#include "StdCtrls.h"
 #include "TestClips.h"
 #include "TestSupport.h"
 #include "qt/QtCommon.h"
@@ -181,6 +182,17 @@ TEST_F(Animation, TheWidgetPaintsTheFrame) {
     a->SetTransparent(false);
     img = WidgetOf(a)->grab().toImage();
     EXPECT_EQ(img.pixel(8, 9) & 0xFFFFFF, Blue);
+}
+
+// A windowed control: a graphic control placed after it still lies below it.
+TEST_F(Animation, LiesAboveGraphicControls) {
+    form_->Show();
+    TAnimate* a = NewAnimate();
+    auto* label = new TLabel(form_);
+    label->SetParent(form_);
+    QWidget* w = WidgetOf(a);
+    const QObjectList& order = w->parentWidget()->children();
+    EXPECT_LT(order.indexOf(WidgetOf(label)), order.indexOf(w));
 }
 
 }  // namespace
