@@ -175,7 +175,7 @@ TBitmap& TPicture::Bitmap() {
 
 void TPicture::LoadFromFile(const std::string& path) {
     std::unique_ptr<TGraphic> g = CreateForExtension(ExtensionOf(path));
-    g->LoadFromFile(ResolvePath(path));
+    g->LoadFromFile(path);
     SetGraphic(std::move(g));
 }
 
