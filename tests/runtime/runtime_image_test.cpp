@@ -8,6 +8,7 @@
 #include "Gif.h"
 #include "HostWindowTest.h"
 #include "Jpeg.h"
+#include "ModalBoxes.h"
 #include "Png.h"
 #include "SysUtils.h"
 #include "TestPictures.h"
@@ -197,4 +198,14 @@ TEST_F(ImageWidget, SpeedButtonGlyphRow) {
     } catch (const Exception& e) {
         EXPECT_EQ(e.Message(), "Bitmap image is not valid");
     }
+}
+
+TEST_F(ImageWidget, AClickActionBindsThisImage) {
+    TImage* image = Build({"event onclick=@msg(image,'Hello');", "property top=1;"});
+    ASSERT_NE(image, nullptr);
+    ASSERT_NE(image->OnClick, nullptr);
+    ModalBoxes boxes;
+    image->Click();
+    ASSERT_EQ(boxes.Count(), 1u);
+    EXPECT_EQ(boxes.Boxes()[0].text, "Hello");
 }
