@@ -81,8 +81,9 @@ void TImage::PictureChanged() {
     TGraphic* g = picture_.Graphic();
     if (autoSize_ && picture_.Width() > 0 && picture_.Height() > 0)
         SetBounds(Left(), Top(), picture_.Width(), picture_.Height());
-    // Bitmaps and still pictures follow the control's Transparent; GIFs and icons keep
-    // their own transparency, metafiles draw only their figures.
+    // Bitmaps and still pictures take the control's Transparent (a PNG draws its alpha
+    // channel either way); GIFs and icons keep their own transparency, metafiles draw
+    // only their figures.
     if (dynamic_cast<TBitmap*>(g) || dynamic_cast<TPNGObject*>(g) || dynamic_cast<TJPEGImage*>(g))
         g->SetTransparent(transparent_);
     Changed();
