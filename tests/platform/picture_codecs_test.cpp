@@ -175,15 +175,15 @@ GifPieces Split(const std::vector<uint8_t>& f) {
     return p;
 }
 
-struct FrameSpec {
+struct FrameDesc {
     TRasterImage image;
     int left, top, disposal, delay, transparent;
 };
 
 // An animation whose frames carry local colour tables.
-std::vector<uint8_t> Animation(int w, int h, const std::vector<FrameSpec>& frames) {
+std::vector<uint8_t> Animation(int w, int h, const std::vector<FrameDesc>& frames) {
     std::vector<uint8_t> v = {'G', 'I', 'F', '8', '9', 'a', uint8_t(w), uint8_t(w >> 8), uint8_t(h), uint8_t(h >> 8), 0, 0, 0};
-    for (const FrameSpec& f : frames) {
+    for (const FrameDesc& f : frames) {
         GifPieces p = Split(EncodeGif(f.image, clNone));
         uint8_t flags = uint8_t((f.disposal << 2) | (f.transparent >= 0 ? 1 : 0));
         v.insert(v.end(), {0x21, 0xF9, 4, flags, uint8_t(f.delay), uint8_t(f.delay >> 8),
