@@ -13,7 +13,10 @@ TImage::TImage(TComponent* owner) : TGraphicControl(owner) {
     picture_.OnChange = [this] { PictureChanged(); };
 }
 
-TImage::~TImage() { picture_.OnChange = nullptr; }
+TImage::~TImage() {
+    DestroyImpl();  // the widget and its timer go before the picture
+    picture_.OnChange = nullptr;
+}
 
 TCanvas& TImage::Canvas() {
     TGraphic* g = picture_.Graphic();
