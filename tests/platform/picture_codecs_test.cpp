@@ -283,6 +283,30 @@ TEST(GifCodec, FrameOutsideTheScreenIsCut) {
     EXPECT_EQ(p.Screen().Pixels[0], 0u);
 }
 
+TEST(GifCodec, InterlacedRowsComeBackInPlace) {
+    // Ten rows of their own colours, stored in the four passes' order.
+    const int h = 10;
+    TRasterImage rows = Flat(3, h, {Red});
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < 3; ++x) rows.Row(y)[x] = 0xFF000000u | uint32_t(y * 20) << 8;
+    TRasterImage stored = rows;
+    const int start[4] = {0, 4, 2, 1}, step[4] = {8, 8, 4, 2};
+    int next = 0;
+    for (int pass = 0; pass < 4; ++pass)
+        for (int y = start[pass]; y < h; y += step[pass]) {
+            std::memcpy(stored.Row(next), rows.Row(y), 3 * 4);
+            ++next;
+        }
+    std::vector<uint8_t> file = EncodeGif(stored, clNone);
+    GifPieces p = Split(file);
+    file[file.size() - 1 - p.lzw.size() - 1] |= 0x40;  // the descriptor's interlace flag
+    TGifAnimation anim;
+    DecodeGif(file.data(), file.size(), anim);
+    TGifPlayer player;
+    player.Reset(&anim);
+    EXPECT_EQ(player.Screen().Pixels, rows.Pixels);
+}
+
 TEST(GifCodec, DelayClamp) {
     const int cases[][2] = {{0, 100}, {1, 100}, {2, 20}, {10, 100}, {65535, 655350}};
     for (auto& c : cases) EXPECT_EQ(GifFrameDelayMs(c[0]), c[1]) << c[0];
