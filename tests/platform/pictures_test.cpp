@@ -147,7 +147,7 @@ TEST(Picture, SavingWritesTheGraphicsOwnFormat) {
     std::string nothing = f.dir.path() + "/nothing.bmp";
     empty.SaveToFile(nothing);
     EXPECT_FALSE(std::filesystem::exists(nothing));
-    EXPECT_THROW(p.SaveToFile(f.dir.path() + "/no/such/folder/x.png"), EFOpenError);
+    EXPECT_THROW(p.SaveToFile(f.dir.path() + "/no/such/folder/x.png"), EFCreateError);
 }
 
 TEST(PictureClasses, TakeOverABitmapAndSave) {
