@@ -1,6 +1,11 @@
 #include "Classes.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 TComponent::TComponent(TComponent* owner) {
     if (owner) owner->InsertComponent(this);
@@ -12,6 +17,9 @@ void TComponent::operator delete(TComponent* component, std::destroying_delete_t
     component->~TComponent();
     ::operator delete(memory);
 }
+
+void* TComponent::operator new(std::size_t size) { return ::operator new(size); }
+void TComponent::operator delete(void* memory) { ::operator delete(memory); }
 
 void TComponent::BeforeDestruction() { *alive_ = false; }
 
@@ -74,4 +82,43 @@ void TComponent::SetName(const std::string& name) {
     std::string old = name_;
     name_ = name;
     NameChanged(old, name);
+}
+
+// ---- string list files ----
+
+std::vector<std::string> SplitStringsText(const std::string& text) {
+    std::vector<std::string> lines;
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find_first_of("\r\n", start);
+        if (end == std::string::npos) {
+            lines.push_back(text.substr(start));
+            break;
+        }
+        lines.push_back(text.substr(start, end - start));
+        start = end + (text.compare(end, 2, "\r\n") == 0 ? 2 : 1);
+    }
+    return lines;
+}
+
+std::vector<std::string> ReadStringsFile(const std::string& path) {
+    std::string text;
+    try {
+        text = ReadFileBytes(ResolvePath(path));
+    } catch (const EInOutError& e) {
+        throw EFOpenError(Format("Cannot open file \"%s\". %s", {path, e.Message()}));
+    }
+    return SplitStringsText(text);
+}
+
+void WriteStringsFile(const std::string& path, const std::vector<std::string>& lines) {
+    std::string text;
+    size_t size = 0;
+    for (const std::string& line : lines) size += line.size() + 2;
+    text.reserve(size);
+    for (const std::string& line : lines) {
+        text += line;
+        text += "\r\n";
+    }
+    WriteFileReplacing(path, text.data(), text.size());
 }
