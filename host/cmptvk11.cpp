@@ -4,6 +4,7 @@
 #include "Forms.h"
 #include "InfoBox.h"
 #include "InfoBox2.h"
+#include "Metafile.h"
 #include "ScriptRules.h"
 #include "SysUtils.h"
 #include "Unit3.h"
@@ -91,6 +92,7 @@ int main(int argc, char** argv) {
         // Where no user can answer a box, boxes write to standard error and answer themselves.
         if (Application->Headless()) SetUnattendedBoxes(true);
         Application->SetTitle("Tovak Script Window");
+        RegisterMetafileFormats();
 
         Application->CreateForm(Form3);
         Application->CreateForm(Form4);

@@ -159,8 +159,6 @@ private:
 class TCanvas;
 class TBitmap;
 
-// "Cannot open file \"%s\". %s" (file name, system error text).
-TOVAK_EXCEPTION_CLASS(EFOpenError, Exception)
 // An operation the picture class cannot do ("Scan line index out of range", saving a
 // class that cannot be saved, ...).
 TOVAK_EXCEPTION_CLASS(EInvalidGraphicOperation, Exception)

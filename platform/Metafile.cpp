@@ -1,10 +1,13 @@
 #include "Metafile.h"
 
+#include "Pictures.h"
 #include "SysUtils.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
+#include <memory>
 #include <set>
 #include <string>
 
@@ -747,6 +750,13 @@ void CheckSize(int64_t w, int64_t h) {
 
 }  // namespace
 
+void TMetafile::LoadFromFile(const std::string& path) {
+    std::error_code ec;
+    const uintmax_t size = std::filesystem::file_size(ResolvePath(path), ec);
+    if (!ec && size > MaxFileSize) Invalid();
+    TGraphic::LoadFromFile(path);
+}
+
 void TMetafile::LoadFromBytes(const uint8_t* data, size_t size) {
     if (size > MaxFileSize || size < 18) Invalid();
     Frame frame;
@@ -909,5 +919,8 @@ void TMetafile::Draw(TCanvas& canvas, const TRect& dest) const {
     canvas.SetPenPos(penPos);
 }
 
-// Until the picture registry exists, nothing registers the metafile formats.
-void RegisterMetafileFormats() {}
+void RegisterMetafileFormats() {
+    auto make = [] { return std::unique_ptr<TGraphic>(new TMetafile); };
+    TPicture::RegisterFileFormat("emf", "Enhanced Metafiles", make);
+    TPicture::RegisterFileFormat("wmf", "Metafiles", make);
+}

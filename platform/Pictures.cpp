@@ -41,22 +41,7 @@ void BitmapToRaster(const TBitmap& bitmap, TRasterImage& image) {
 }
 
 void WritePictureFile(const std::string& path, const std::vector<uint8_t>& bytes) {
-    std::string native = ResolvePath(path);
-    int fd = ::open(native.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0) throw EFOpenError(Format("Cannot create file \"%s\". %s", {path, InOutErrorText(errno)}));
-    size_t done = 0;
-    int err = 0;
-    while (done < bytes.size()) {
-        ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            err = errno;
-            break;
-        }
-        done += static_cast<size_t>(n);
-    }
-    if (::close(fd) != 0 && err == 0) err = errno;
-    if (err) RaiseInOutError(err);
+    WriteFileReplacing(path, bytes.data(), bytes.size());
 }
 
 // ---- TBitmapGraphic ----

@@ -105,6 +105,15 @@ std::string ReadAllAndClose(int fd, uint64_t maxSize = UINT64_MAX);
 // OpenFileForReading, then ReadAllAndClose.
 std::string ReadFileBytes(const std::string& nativePath, uint64_t maxSize = UINT64_MAX);
 
+// The stream errors: "Cannot open file "%s". %s" and "Cannot create file "%s". %s".
+TOVAK_EXCEPTION_CLASS(EFOpenError, Exception)
+TOVAK_EXCEPTION_CLASS(EFCreateError, Exception)
+// Replaces the file (a script path) with the bytes without ever leaving it cut: they go to
+// a new file beside it, which is flushed to disk and renamed over it, keeping the old
+// file's mode. On any failure the new file is removed, the old one stays as it was, and
+// EFCreateError "Cannot create file "%s". %s" is raised.
+void WriteFileReplacing(const std::string& path, const void* data, size_t size);
+
 // Raises EInOutError with the text the original run-time gives for an OS error number.
 [[noreturn]] void RaiseInOutError(int osError);
 std::string InOutErrorText(int osError);

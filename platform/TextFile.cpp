@@ -28,9 +28,9 @@ std::vector<std::string> SplitTextLines(const std::string& text) {
     return lines;
 }
 
-std::vector<std::string> ReadTextLines(const std::string& path) { return SplitTextLines(ReadTextFile(path)); }
-
-std::string ReadTextFile(const std::string& path) { return ReadFileBytes(ResolvePath(path)); }
+std::vector<std::string> ReadTextLines(const std::string& path) {
+    return SplitTextLines(ReadFileBytes(ResolvePath(path)));
+}
 
 void WriteTextLines(const std::string& path, const std::vector<std::string>& lines) {
     std::string native = ResolvePath(path);

@@ -7,8 +7,6 @@
 // Lines of a text file: a line ends at LF or CR LF; a CR that no LF follows is dropped;
 // character 26 ends the text. Raises EInOutError when the file cannot be opened or read.
 std::vector<std::string> ReadTextLines(const std::string& path);
-// The whole file as it is, every byte. Raises EInOutError as ReadTextLines.
-std::string ReadTextFile(const std::string& path);
 // Same rules on text already in memory.
 std::vector<std::string> SplitTextLines(const std::string& text);
 // Writes each line followed by CR LF, replacing the file. Raises EInOutError.

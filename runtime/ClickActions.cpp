@@ -4,14 +4,11 @@
 #include "Compilator11.h"
 #include "Controls.h"
 #include "Dialogs.h"
+#include "ExtCtrls.h"
 #include "Launch.h"
 #include "StdCtrls.h"
 #include "SysUtils.h"
 #include "XFunctions.h"
-#if __has_include("ExtCtrls.h")
-#include "ExtCtrls.h"
-#define TOVAK_HAVE_IMAGE 1
-#endif
 
 #include <limits>
 #include <optional>
@@ -77,9 +74,7 @@ void ShowEditText(const TComponent* owner, const std::string& name) {
 void SetCurrentButton(TButton* button) { CurrentButton.reset(button); }
 void SetCurrentSpeedButton(TSpeedButton* button) { CurrentSpeedButton.reset(button); }
 void SetCurrentEdit(TEdit* edit) { CurrentEdit.reset(edit); }
-#ifdef TOVAK_HAVE_IMAGE
 void SetCurrentImage(TImage* image) { CurrentImage.reset(image); }
-#endif
 
 void SetCurrentWidget(const std::string& kind, TControl* control) {
     if (TWeak<TControl>* current = CurrentOf(kind)) current->reset(control);

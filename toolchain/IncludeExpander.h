@@ -22,7 +22,7 @@ struct TIncludeOrigin {
     ino_t ino;
 };
 
-// Lines are strings (moved forward) or views (copied forward).
+// Lines are views into the texts of their files (or strings, moved forward).
 template <class Line>
 class TIncludeExpander {
 public:
@@ -75,5 +75,4 @@ private:
     int64_t includedBytes_ = 0;
 };
 
-extern template class TIncludeExpander<std::string>;
 extern template class TIncludeExpander<std::string_view>;

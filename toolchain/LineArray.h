@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 using TLineArray = std::vector<std::string>;
@@ -11,4 +12,4 @@ using TFILELOADED = TLineArray;
 TLineArray DropBlankLines(const TLineArray& lines);
 
 // The lines DropBlankLines drops: empty, exactly one CR, or exactly one tab.
-bool IsBlankLine(const std::string& line);
+bool IsBlankLine(std::string_view line);

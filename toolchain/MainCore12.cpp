@@ -2,8 +2,8 @@
 
 #include "Dialogs.h"
 #include "ScriptCompiler.h"
+#include "ScriptRules.h"
 #include "SysUtils.h"
-#include "TextFile.h"
 
 TFILELOADED CreateTable;
 
@@ -16,18 +16,25 @@ std::string IncludePath;
 // Whether the last ResolveScriptPath found the main script.
 bool ScriptFound = false;
 
-bool IsScriptNameLine(const std::string& line) { return LowerCase(Copy(line, 1, 6)) == "script"; }
+bool IsScriptNameLine(std::string_view line) { return StartsWithText(line, "script"); }
 
 // From the 8th character to the last but one: the 7th and the last are dropped unchecked.
-std::string DeclaredName(const std::string& line) { return Copy(line, 8, Length(line) - 8); }
+std::string DeclaredName(std::string_view line) {
+    return line.size() > 8 ? std::string(line.substr(7, line.size() - 8)) : std::string();
+}
 
 std::string SamplesFolder() { return ProgramFolder() + "samples\\"; }
 
 }  // namespace
 
 TFILELOADED LoadScript(const std::string& name) {
+    TTextStore store;
+    return LinesOf(LoadScriptViews(name, store));
+}
+
+TLineViews LoadScriptViews(const std::string& name, TTextStore& store) {
     ResolveScriptPath(name);
-    return ReadScriptLines(ScriptLoadName);
+    return ReadScriptViews(ScriptLoadName, store);
 }
 
 void ResolveScriptPath(const std::string& name) {
@@ -43,31 +50,34 @@ void ResolveScriptPath(const std::string& name) {
 }
 
 TFILELOADED ReadScriptLines(const std::string& name) {
+    TTextStore store;
+    return LinesOf(ReadScriptViews(name, store));
+}
+
+TLineViews ReadScriptViews(const std::string& name, TTextStore& store) {
     const bool mainScript = name == ScriptLoadName;
     if (mainScript) {
         // A main script found nowhere reads as no lines, so the name check fails.
         ScriptName.clear();
-        if (!ScriptFound) return TFILELOADED();
+        if (!ScriptFound) return TLineViews();
     }
-    TFILELOADED file = mainScript ? TakeScriptLines(ScriptPath) : ReadTextLines(name);
-    auto dropped = [&](const std::string& line) {
-        return (!mainScript && !line.empty() && line[0] == '#') || (line.size() <= 1 && IsBlankLine(line));
-    };
+    TLineViews file = mainScript ? TakeScriptViews(ScriptPath, store) : ReadLineViews(store, name);
+    auto hash = [&](std::string_view line) { return !mainScript && !line.empty() && line[0] == '#'; };
 
     // First pass: count what stays and record the declared name.
     size_t count = 0;
-    for (const std::string& line : file) {
-        if (!mainScript && !line.empty() && line[0] == '#') continue;
+    for (std::string_view line : file) {
+        if (hash(line)) continue;
         if (IsScriptNameLine(line)) (mainScript ? ScriptName : IncludedScriptName) = DeclaredName(line);
-        if (line.size() > 1 || !IsBlankLine(line)) ++count;
+        if (!IsBlankLine(line)) ++count;
     }
     // An include file contributes only when it declares the main script's name.
-    if (!mainScript && IncludedScriptName != ScriptName) return TFILELOADED();
+    if (!mainScript && IncludedScriptName != ScriptName) return TLineViews();
 
-    TFILELOADED kept;
+    TLineViews kept;
     kept.reserve(count);
-    for (std::string& line : file)
-        if (!dropped(line)) kept.push_back(std::move(line));
+    for (std::string_view line : file)
+        if (!hash(line) && !IsBlankLine(line)) kept.push_back(line);
     return kept;
 }
 

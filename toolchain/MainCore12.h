@@ -3,6 +3,7 @@
 #pragma once
 
 #include "LineArray.h"
+#include "ScriptText.h"
 
 #include <string>
 
@@ -11,10 +12,13 @@ inline const std::string ScriptLoadName = "@SCRIPTLOAD";
 
 // Finds the main script and reads it.
 TFILELOADED LoadScript(const std::string& name);
+// The same as views into texts that the store keeps.
+TLineViews LoadScriptViews(const std::string& name, TTextStore& store);
 // Program folder, its samples folder, then the name as given; shows a message when none exists.
 void ResolveScriptPath(const std::string& name);
 // The main script ("@SCRIPTLOAD") or an include file (a path), without blank lines.
 TFILELOADED ReadScriptLines(const std::string& name);
+TLineViews ReadScriptViews(const std::string& name, TTextStore& store);
 // The main script's file name equals its declared name + ".tvo", ignoring ASCII case.
 bool NamespaceMatchesFileName();
 // Beside the main script, program folder, samples folder, as given. True when found.

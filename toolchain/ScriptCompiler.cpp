@@ -4,7 +4,6 @@
 #include "Forms.h"
 #include "ScriptLinker.h"
 #include "SysUtils.h"
-#include "TextFile.h"
 #include "linker12.h"
 
 #include <memory>
@@ -35,7 +34,7 @@ void ForgetScriptLines() {
 }  // namespace
 
 std::string ReadProjectHead(const std::string& path) {
-    std::string text = ReadTextFile(path);
+    std::string text = ReadFileBytes(ResolvePath(path));
     return FindProjectHead(SplitTextViews(text));
 }
 
@@ -88,7 +87,7 @@ int CheckScriptHead(const std::string& head) {
 
 void CompileScript(const std::string& path) {
     // The file is read once: the pipeline takes the lines that the head check read.
-    ReadText = std::make_unique<std::string>(ReadTextFile(path));
+    ReadText = std::make_unique<std::string>(ReadFileBytes(ResolvePath(path)));
     ReadViews = SplitTextViews(*ReadText);
     ReadPath = path;
     int code = CheckScriptHead(FindProjectHead(ReadViews));
@@ -114,7 +113,7 @@ void LoadAndLink(const std::string& path) {
     CompiledFileName = path;
     TTextStore& store = LinkerTexts();
     store.Clear();
-    StartLinking(TakeScriptViews(path, store));
+    Views::StartLinking(TakeScriptViews(path, store));
     store.Clear();
 }
 

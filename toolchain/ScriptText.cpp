@@ -1,6 +1,6 @@
 #include "ScriptText.h"
 
-#include "TextFile.h"
+#include "SysUtils.h"
 
 #include <algorithm>
 #include <cstring>
@@ -17,7 +17,8 @@ TLineViews SplitTextViews(std::string& text) {
         const size_t stop = lf ? static_cast<size_t>(lf - data) : end;
         size_t length = stop - start;
         // a CR that no LF follows is dropped; the one before the LF belongs to the break
-        if (std::memchr(data + start, '\r', length)) {
+        if (length && data[start + length - 1] == '\r') --length;
+        if (length && std::memchr(data + start, '\r', length)) {
             char* first = data + start;
             length = static_cast<size_t>(std::remove(first, first + length, '\r') - first);
         }
@@ -48,7 +49,7 @@ void TTextStore::Clear() {
 }
 
 TLineViews ReadLineViews(TTextStore& store, const std::string& path) {
-    return SplitTextViews(store.Keep(ReadTextFile(path)));
+    return SplitTextViews(store.Keep(ReadFileBytes(ResolvePath(path))));
 }
 
 TLineViews ViewsOf(const TLineArray& lines) { return TLineViews(lines.begin(), lines.end()); }

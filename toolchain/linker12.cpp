@@ -13,14 +13,16 @@
 
 namespace {
 
-std::vector<TFILELOADED> IncludedFiles;
+std::vector<TLineViews> IncludedFiles;
+// Texts of the run's files, while their lines are views.
+TTextStore ProjectTexts;
 // Origin of the block whose entries are read, and of the file read last.
 int BlockOrigin = 0;
 int EntryOrigin = 0;
 
 // Keeps the lines for which keep(line) holds, in place.
 template <typename Keep>
-void KeepLines(TFILELOADED& lines, Keep keep) {
+void KeepLines(TLineViews& lines, Keep keep) {
     size_t j = 0;
     for (size_t i = 0; i < lines.size(); ++i) {
         if (!keep(lines[i])) continue;
@@ -31,15 +33,15 @@ void KeepLines(TFILELOADED& lines, Keep keep) {
 }
 
 // DropBlankLines, done in place.
-void DropBlanks(TFILELOADED& lines) {
-    KeepLines(lines, [](const std::string& line) { return !IsBlankLine(line); });
+void DropBlanks(TLineViews& lines) {
+    KeepLines(lines, [](std::string_view line) { return !IsBlankLine(line); });
 }
 
-bool IsSpliceExcluded(const std::string& line) { return StartsWith(line, "script") || StartsWith(line, "!script"); }
+bool IsSpliceExcluded(std::string_view line) { return StartsWith(line, "script") || StartsWith(line, "!script"); }
 
 // The include blocks of the version 1.1.9 pipeline: closed by a line beginning with "}",
 // files looked up beside the main script first and kept under its name only.
-class TProjectIncludes : public TIncludeExpander<std::string> {
+class TProjectIncludes : public TIncludeExpander<std::string_view> {
 public:
     std::string SourceFile(int origin) const { return origin <= 0 ? GetScriptPath() : Origin(origin).path; }
 
@@ -53,11 +55,12 @@ protected:
         return false;
     }
 
-    bool ReadEntry(const std::string& entry, int blockOrigin, TLineArray& lines, int& origin) override {
+    bool ReadEntry(const std::string_view& entry, int blockOrigin, TLineViews& lines, int& origin) override {
         BlockOrigin = blockOrigin;
         EntryOrigin = blockOrigin;
-        IncludedFiles.assign(1, TFILELOADED());
-        LoadIncludeEntry(Copy(entry, 2, Length(entry) - 3), 0);
+        IncludedFiles.assign(1, TLineViews());
+        const std::string line(entry);
+        LoadIncludeEntry(Copy(line, 2, Length(line) - 3), 0);
         if (LoadingStopped()) return false;
         lines = std::move(IncludedFiles[0]);
         IncludedFiles.clear();
@@ -67,7 +70,7 @@ protected:
 
     // The first-column script lines go; the rest gets the cleaning after a splice and the
     // three reductions.
-    bool ReduceIncludedLine(std::string& line, bool& inComment) const override {
+    bool ReduceIncludedLine(std::string_view& line, bool& inComment) const override {
         if (IsSpliceExcluded(line) || IsBlankLine(line)) return false;
         TrimLine(line);
         if (IsBlankLine(line)) return false;
@@ -84,62 +87,100 @@ TProjectIncludes ProjectIncludes;
 
 }  // namespace
 
+namespace {
+
+// The texts go when the lines have become strings, also when a stage raises an error.
+struct TTextsGuard {
+    ~TTextsGuard() { ProjectTexts.Clear(); }
+};
+
+// The end of the include blocks: the container stage makes strings of the lines.
+void ToContainers(TLineViews& text) {
+    DropBlanks(text);
+    WrapContainers(text, ProjectTexts);
+}
+
+}  // namespace
+
 void CompileProject(const std::string& path) {
     ResetLoadingStopped();
-    TFILELOADED lines = LoadScript(path);
+    ProjectTexts.Clear();
+    TTextsGuard guard;
+    TLineViews lines = LoadScriptViews(path, ProjectTexts);
     if (!NamespaceMatchesFileName()) {
         ShowMessage("Namespace is no same name as filename without extension!");
         return;
     }
-    KeepLines(lines, [](const std::string& l) {
+    KeepLines(lines, [](std::string_view l) {
         return !l.empty() && l != "\r" && l[0] != '#' && l != " " && l != "\t";
     });
     DropBlanks(lines);
-    TrimLeadingBlanks(lines);
+    Views::TrimLeadingBlanks(lines);
 }
 
-void TrimLeadingBlanks(TFILELOADED& lines) {
-    for (std::string& line : lines) TrimLine(line);
+namespace Views {
+
+void TrimLeadingBlanks(TLineViews& lines) {
+    for (std::string_view& line : lines) TrimLine(line);
     DropBlanks(lines);
     CutAfterTerminator(lines);
 }
 
-void CutAfterTerminator(TFILELOADED& lines) {
-    for (std::string& line : lines) CutLine(line);
+void CutAfterTerminator(TLineViews& lines) {
+    for (std::string_view& line : lines) CutLine(line);
     DropBlanks(lines);
     RemoveBlockComments(lines);
 }
 
-void RemoveBlockComments(TFILELOADED& lines) {
+void RemoveBlockComments(TLineViews& lines) {
     bool inComment = false;
-    KeepLines(lines, [&](const std::string& line) { return KeepOutsideComment(line, inComment); });
+    KeepLines(lines, [&](std::string_view line) { return KeepOutsideComment(line, inComment); });
     DropBlanks(lines);
     DispatchIncludesOrPreprocess(lines);
 }
 
-void DispatchIncludesOrPreprocess(TFILELOADED& text) {
+void DispatchIncludesOrPreprocess(TLineViews& text) {
     if (HasIncludeBlock(text)) {
         ExpandIncludeBlock(text);
         return;
     }
-    DropBlanks(text);
-    WrapContainers(text);
+    ToContainers(text);
 }
 
-bool HasIncludeBlock(const TFILELOADED& lines) {
-    for (const std::string& line : lines)
+bool HasIncludeBlock(const TLineViews& lines) {
+    for (std::string_view line : lines)
         if (IsIncludeOpening(line)) return true;
     return false;
 }
 
 // Every block of the run in one pass; the text is what the reductions, run again after
 // each block, would leave.
-void ExpandIncludeBlock(TFILELOADED& text) {
+void ExpandIncludeBlock(TLineViews& text) {
     ProjectIncludes.Reset(GetScriptPath());
     if (!ProjectIncludes.Expand(text)) return;
-    DropBlanks(text);
-    WrapContainers(text);
+    ToContainers(text);
 }
+
+}  // namespace Views
+
+namespace {
+
+// A stage on strings: on views of them; the include files' texts go afterwards.
+template <class Stage>
+void OnViews(const TFILELOADED& lines, Stage stage) {
+    TTextsGuard guard;
+    TLineViews views = ViewsOf(lines);
+    stage(views);
+}
+
+}  // namespace
+
+void TrimLeadingBlanks(TFILELOADED& lines) { OnViews(lines, Views::TrimLeadingBlanks); }
+void CutAfterTerminator(TFILELOADED& lines) { OnViews(lines, Views::CutAfterTerminator); }
+void RemoveBlockComments(TFILELOADED& lines) { OnViews(lines, Views::RemoveBlockComments); }
+void DispatchIncludesOrPreprocess(TFILELOADED& text) { OnViews(text, Views::DispatchIncludesOrPreprocess); }
+void ExpandIncludeBlock(TFILELOADED& text) { OnViews(text, Views::ExpandIncludeBlock); }
+bool HasIncludeBlock(const TFILELOADED& lines) { return Views::HasIncludeBlock(ViewsOf(lines)); }
 
 void LoadIncludeEntry(const std::string& entry, int slot) {
     if (slot < 0) return;
@@ -162,5 +203,5 @@ void LoadIncludeEntry(const std::string& entry, int slot) {
         return;
     }
     EntryOrigin = ProjectIncludes.AddOrigin(path, BlockOrigin);
-    IncludedFiles[slot] = DropBlankLines(ReadScriptLines(path));
+    IncludedFiles[slot] = ReadScriptViews(path, ProjectTexts);
 }

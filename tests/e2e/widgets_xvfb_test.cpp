@@ -2,6 +2,7 @@
 // X server their places and colours, offscreen the errors that end the start-up.
 #include "TestSupport.h"
 #include "Xvfb.h"
+#include "Xvfb.h"
 
 #include <gtest/gtest.h>
 

@@ -3,6 +3,7 @@
 // control; transparent and centred drawing.
 #include "Animate.h"
 #include "Forms.h"
+#include "StdCtrls.h"
 #include "TestClips.h"
 #include "TestSupport.h"
 #include "qt/QtCommon.h"
@@ -24,7 +25,7 @@ protected:
         Application->Initialize();
         form_ = new TForm(nullptr);
         form_->SetBounds(0, 0, 300, 200);
-        ClipSpec s;
+        ClipParts s;
         s.palette = {0, Red, Green, Blue};
         s.frames = {SolidFrame8(4, 2, 1), SolidFrame8(4, 2, 2), SolidFrame8(4, 2, 3)};
         s.rate = 100;  // 10 ms a frame
@@ -147,7 +148,7 @@ TEST_F(Animation, APlayingControlGoesWithItsWindow) {
 }
 
 TEST_F(Animation, TransparentPixelsAreTheFirstFramesTopLeftColour) {
-    ClipSpec s;
+    ClipParts s;
     s.palette = {0, Red, Green};
     // bottom row red, top row green: the top-left pixel is green
     s.frames = {std::string("\1\1\1\1\2\2\2\2", 8), SolidFrame8(4, 2, 2)};
@@ -164,7 +165,7 @@ TEST_F(Animation, TransparentPixelsAreTheFirstFramesTopLeftColour) {
 // The frame reaches the screen: centred in the box, the clip's background left out so that
 // the control's colour (its parent's) shows.
 TEST_F(Animation, TheWidgetPaintsTheFrame) {
-    ClipSpec s;
+    ClipParts s;
     s.palette = {0, Red, Blue};
     s.frames = {std::string("\2\2\2\2\2\1\2\2", 8)};  // top row: blue, red, blue, blue
     std::string path = dir_.write("paint.avi", MakeAvi(s));
@@ -181,6 +182,17 @@ TEST_F(Animation, TheWidgetPaintsTheFrame) {
     a->SetTransparent(false);
     img = WidgetOf(a)->grab().toImage();
     EXPECT_EQ(img.pixel(8, 9) & 0xFFFFFF, Blue);
+}
+
+// A windowed control: a graphic control placed after it still lies below it.
+TEST_F(Animation, LiesAboveGraphicControls) {
+    form_->Show();
+    TAnimate* a = NewAnimate();
+    auto* label = new TLabel(form_);
+    label->SetParent(form_);
+    QWidget* w = WidgetOf(a);
+    const QObjectList& order = w->parentWidget()->children();
+    EXPECT_LT(order.indexOf(WidgetOf(label)), order.indexOf(w));
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "Pictures.h"
 #include "Png.h"
 #include "SysUtils.h"
+#include "TestPictures.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -22,29 +23,14 @@ std::string ReadAll(const std::string& path) {
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-TRasterImage Filled(int w, int h, uint32_t colour, bool alpha = false) {
-    TRasterImage r;
-    r.Width = w;
-    r.Height = h;
-    r.HasAlpha = alpha;
-    r.Pixels.assign(size_t(w) * size_t(h), colour);
-    return r;
-}
-
-TBitmap BitmapOf(const TRasterImage& r) {
-    TBitmap b;
-    RasterToBitmap(r, b);
-    return b;
-}
-
 // One file of each registered kind, 8 x 6 pixels of one colour.
 struct PictureFiles {
     TempDir dir;
     std::string bmp, jpg, png, gif, ico;
     PictureFiles() {
-        TRasterImage red = Filled(8, 6, 0xFFFF0000u);
+        TRasterImage red = FilledRaster(8, 6, 0xFFFF0000u);
         bmp = dir.path() + "/pic.bmp";
-        BitmapOf(red).SaveToFile(bmp);
+        BitmapOfRaster(red)->SaveToFile(bmp);
         jpg = dir.write("photo.JPG", Bytes(EncodeJpeg(red, 90, false, false)));
         png = dir.write("logo.png", Bytes(EncodePng(red)));
         gif = dir.write("anim.Gif", Bytes(EncodeGif(red, clNone)));
@@ -148,12 +134,12 @@ TEST(Picture, SavingWritesTheGraphicsOwnFormat) {
     std::string nothing = f.dir.path() + "/nothing.bmp";
     empty.SaveToFile(nothing);
     EXPECT_FALSE(std::filesystem::exists(nothing));
-    EXPECT_THROW(p.SaveToFile(f.dir.path() + "/no/such/folder/x.png"), EFOpenError);
+    EXPECT_THROW(p.SaveToFile(f.dir.path() + "/no/such/folder/x.png"), EFCreateError);
 }
 
 TEST(PictureClasses, TakeOverABitmapAndSave) {
     TempDir dir;
-    TBitmap surface = BitmapOf(Filled(10, 4, 0xFF00FF00u));
+    TBitmap surface = *BitmapOfRaster(FilledRaster(10, 4, 0xFF00FF00u));
     surface.ScanLine(3)[0] = 0xFFFFFFFFu;  // bottom-left: the transparent colour
 
     TJPEGImage j;
@@ -186,7 +172,7 @@ TEST(PictureClasses, TakeOverABitmapAndSave) {
 
 TEST(PictureClasses, GifPlaysItsFramesInALoop) {
     // Two frames: red, then a green one whose left half is transparent.
-    TRasterImage red = Filled(4, 2, 0xFFFF0000u), green = Filled(4, 2, 0xFF00FF00u);
+    TRasterImage red = FilledRaster(4, 2, 0xFFFF0000u), green = FilledRaster(4, 2, 0xFF00FF00u);
     green.Row(0)[0] = green.Row(1)[0] = 0xFFFFFFFFu;
     std::vector<uint8_t> a = EncodeGif(red, clNone), b = EncodeGif(green, clWhite);
     // Splice: the second file's frame (from its graphic control block on) after the first's.
@@ -226,7 +212,7 @@ TEST(PictureClasses, DrawnWithTheirTransparency) {
     TCanvas& c = target.Canvas();
 
     TPNGObject half;
-    TRasterImage alpha = Filled(2, 1, 0x800000FFu, true);  // half-transparent blue
+    TRasterImage alpha = FilledRaster(2, 1, 0x800000FFu, true);  // half-transparent blue
     std::vector<uint8_t> png = EncodePng(alpha);
     half.LoadFromBytes(png.data(), png.size());
     c.Draw(0, 0, &half);
@@ -235,7 +221,7 @@ TEST(PictureClasses, DrawnWithTheirTransparency) {
     EXPECT_NEAR(int((p >> 8) & 0xFF), 127, 2);
 
     // An opaque GIF shows its background colour where it is transparent.
-    TRasterImage red = Filled(2, 1, 0xFFFF0000u);
+    TRasterImage red = FilledRaster(2, 1, 0xFFFF0000u);
     red.Row(0)[1] = 0xFF000000u;
     std::vector<uint8_t> gif = EncodeGif(red, clBlack);
     TGIFImage g;

@@ -504,13 +504,21 @@ std::optional<uint32_t> WindowPixel(const std::string& display, unsigned long wi
     return result;
 }
 
+namespace {
+bool WithinTolerance(uint32_t a, uint32_t b, int tolerance) {
+    for (int shift : {0, 8, 16})
+        if (std::abs(int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF)) > tolerance) return false;
+    return true;
+}
+}  // namespace
+
 bool WaitForWindowPixel(const std::string& display, unsigned long window, int x, int y, uint32_t rgb, uint32_t& seen,
-                        int timeoutMs) {
+                        int tolerance, int timeoutMs) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     do {
         if (auto p = WindowPixel(display, window, x, y)) {
             seen = *p;
-            if (*p == rgb) return true;
+            if (WithinTolerance(*p, rgb, tolerance)) return true;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     } while (std::chrono::steady_clock::now() < deadline);

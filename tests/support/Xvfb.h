@@ -108,11 +108,11 @@ bool ClickInWindow(const std::string& display, const XWindowInfo& window, int x,
 std::optional<XWindowInfo> WindowNow(const std::string& display, unsigned long window);
 
 // The colour 0xRRGGBB of the pixel (x, y) of the window's client area, nullopt when it
-// cannot be read; WaitForWindowPixel waits until it has the colour (painting follows the
-// window's mapping), seen the last colour read.
+// cannot be read; WaitForWindowPixel waits until it is within tolerance of the colour in
+// each channel (painting follows the window's mapping), seen the last colour read.
 std::optional<uint32_t> WindowPixel(const std::string& display, unsigned long window, int x, int y);
 bool WaitForWindowPixel(const std::string& display, unsigned long window, int x, int y, uint32_t rgb, uint32_t& seen,
-                        int timeoutMs = 10000);
+                        int tolerance = 0, int timeoutMs = 10000);
 
 // Modal boxes of a program: a top-level window of the process that is not one of the
 // given windows. AnswerBox presses Return in it (its default button).
