@@ -1,7 +1,6 @@
 // Components: owner and owned components, names, look-up by name, class tests.
 #pragma once
 
-#include "Graphics.h"  // EFOpenError
 #include "SysUtils.h"
 
 #include <memory>
@@ -62,9 +61,6 @@ private:
 };
 
 bool IsValidIdent(const std::string& name);
-
-// EFCreateError, the stream error of a file that cannot be created or written, is declared
-// in SysUtils.h beside EFOpenError.
 
 // Lines of a file as a string list reads them: CR, LF and CR LF each end a line, every
 // other byte is kept (character 26 and NUL too). EFOpenError when it cannot be read.
