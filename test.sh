@@ -19,6 +19,10 @@ ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
 LSAN_OPTIONS=suppressions=$PWD/scripts/lsan.supp:print_suppressions=0 \
 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
     ctest --test-dir build-asan -j "$(jobs)" --output-on-failure
+ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
+LSAN_OPTIONS=suppressions=$PWD/scripts/lsan.supp:print_suppressions=0 \
+UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+    scripts/run-shuffled.sh build-asan
 
 echo "== fuzz"
 configure_and_build build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOVAK_FUZZ=ON -DTOVAK_TESTS=OFF \

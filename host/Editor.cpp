@@ -54,6 +54,7 @@ void AddPictures(TImageList* list, bool hot) {
 }  // namespace
 
 std::string GetCurrentFile() { return CurrentFile; }
+void ResetCurrentFile() { CurrentFile.clear(); }
 
 TForm2::TForm2(TComponent* owner) : TForm(owner) {
     SetName("Form2");

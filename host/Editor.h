@@ -38,3 +38,5 @@ extern TForm2* Form2;
 
 // The file that "Save script" writes to; empty until the first open or save-as.
 std::string GetCurrentFile();
+// Empties it again, as at program start (tests).
+void ResetCurrentFile();

@@ -1,4 +1,5 @@
 // TGraphic's defaults and TBitmap: the pixel buffer, BMP reading and writing.
+#include "CanvasBackend.h"
 #include "Graphics.h"
 
 #include <algorithm>
@@ -58,7 +59,10 @@ TBitmap& TBitmap::operator=(const TBitmap& other) {
     return *this;
 }
 
-TBitmap::~TBitmap() { delete canvas_; }
+TBitmap::~TBitmap() {
+    BackendReleasePixels(Bits());
+    delete canvas_;
+}
 
 void TBitmap::Assign(const TBitmap& other) {
     if (&other == this) return;
@@ -68,6 +72,7 @@ void TBitmap::Assign(const TBitmap& other) {
     transparentColorSet_ = other.transparentColorSet_;
     transparentColor_ = other.transparentColor_;
     transparent_ = other.transparent_;
+    BackendReleasePixels(Bits());
     pixels_ = other.pixels_;
     Changed();
 }
@@ -83,6 +88,7 @@ void TBitmap::SetSize(int width, int height) {
     } catch (const std::bad_alloc&) {
         throw EOutOfResources("Out of system resources");
     }
+    BackendReleasePixels(Bits());
     pixels_.swap(fresh);
     width_ = width;
     height_ = height;
@@ -320,6 +326,7 @@ void TBitmap::LoadFromBytes(const uint8_t* data, size_t size) {
         }
     }
     // Everything read: only now the bitmap changes.
+    BackendReleasePixels(Bits());
     pixels_.swap(px);
     width_ = static_cast<int>(w);
     height_ = static_cast<int>(h);

@@ -1,6 +1,7 @@
 // Components: owner and owned components, names, look-up by name, class tests.
 #pragma once
 
+#include "Graphics.h"  // EFOpenError
 #include "SysUtils.h"
 
 #include <memory>
@@ -19,6 +20,9 @@ public:
 
     // delete first calls BeforeDestruction on the whole object, then runs the destructors.
     void operator delete(TComponent* component, std::destroying_delete_t);
+    // The allocation that pairs with it, and its release when a constructor throws.
+    static void* operator new(std::size_t size);
+    static void operator delete(void* memory);
     // True from the first step of the destruction on (TWeak reads null from then on).
     bool ComponentDestroying() const { return !*alive_; }
 
@@ -59,6 +63,20 @@ private:
 
 bool IsValidIdent(const std::string& name);
 
+// The stream error of a file that cannot be created or written: "Cannot create file "%s". %s"
+// (its counterpart for opening is EFOpenError, "Cannot open file "%s". %s").
+TOVAK_EXCEPTION_CLASS(EFCreateError, Exception)
+
+// Lines of a file as a string list reads them: CR, LF and CR LF each end a line, every
+// other byte is kept (character 26 and NUL too). EFOpenError when it cannot be read.
+std::vector<std::string> ReadStringsFile(const std::string& path);
+// Splits text by the same rule.
+std::vector<std::string> SplitStringsText(const std::string& text);
+// Writes each line followed by CR LF into a new file beside the file, flushes it to disk
+// and renames it over the file, which keeps its mode; on failure the file is left as it
+// was. EFCreateError when it cannot be written.
+void WriteStringsFile(const std::string& path, const std::vector<std::string>& lines);
+
 // A list of 8-bit lines; controls that show lines (list boxes, memos) derive their
 // item lists from it and get told about every change through Changed().
 class TStrings {
@@ -80,6 +98,9 @@ public:
         lines_ = lines;
         Changed();
     }
+    // The file's lines replace the list's (ReadStringsFile); a failed load changes nothing.
+    void LoadFromFile(const std::string& path) { Assign(ReadStringsFile(path)); }
+    void SaveToFile(const std::string& path) const { WriteStringsFile(path, lines_); }
 
 protected:
     virtual void Changed() {}

@@ -25,10 +25,6 @@ std::string TMemoStrings::Text() const {
     return s;
 }
 
-void TMemoStrings::LoadFromFile(const std::string& path) { Assign(ReadTextLines(path)); }
-
-void TMemoStrings::SaveToFile(const std::string& path) const { WriteTextLines(path, Lines()); }
-
 void TMemoStrings::Changed() {
     if (!syncing_) memo_->LinesAssigned();
 }

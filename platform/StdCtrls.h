@@ -129,8 +129,6 @@ public:
     explicit TMemoStrings(TMemo* memo) : memo_(memo) {}
     // The lines joined, each followed by CR LF.
     std::string Text() const;
-    void LoadFromFile(const std::string& path);  // Windows text rules; EInOutError
-    void SaveToFile(const std::string& path) const;  // each line followed by CR LF
 
 protected:
     void Changed() override;

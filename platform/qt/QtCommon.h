@@ -131,6 +131,11 @@ W* WidgetAs(const C* control) {
 // overflow: a control placed far outside its window stays far outside.
 QRect GeometryOf(int left, int top, int width, int height);
 
+// Brings the control's widget to the front or sends it to the back, graphic controls
+// always below windowed siblings.
+void StackOnTop(TControl* control, QWidget* widget);
+void StackAtBottom(TControl* control, QWidget* widget);
+
 // For tests and platform code: the control's widget, created when needed.
 QWidget* WidgetOf(TControl* control);
 QWidget* ClientWidgetOf(TControl* control);

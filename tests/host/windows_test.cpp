@@ -19,7 +19,10 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <sstream>
 #include <memory>
 
 namespace {
@@ -182,6 +185,7 @@ class EditorWindow : public ::testing::Test {
 protected:
     void SetUp() override {
         Application->Initialize();
+        ResetCurrentFile();
         f = std::make_unique<TForm2>(nullptr);
     }
     std::unique_ptr<TForm2> f;
@@ -263,12 +267,75 @@ TEST_F(EditorWindow, FailedOpenChangesNothing) {
     f->Memo1->Lines().Assign({"kept"});
     std::string caption = f->Caption();
     std::string before = GetCurrentFile();
-    boxes.QueueFile(dir.path() + "/missing.tvo");
-    EXPECT_THROW(f->ToolButton1->Click(), EInOutError);
+    const std::string missing = dir.path() + "/missing.tvo";
+    boxes.QueueFile(missing);
+    try {
+        f->ToolButton1->Click();
+        ADD_FAILURE() << "opened a missing file";
+    } catch (const EFOpenError& e) {
+        EXPECT_EQ(e.Message(), "Cannot open file \"" + missing + "\". File not found");
+    }
     EXPECT_EQ(f->Memo1->Lines().Lines(), std::vector<std::string>{"kept"});
     EXPECT_EQ(f->Caption(), caption);
     EXPECT_EQ(GetCurrentFile(), before);
     EXPECT_TRUE(f->ToolButton3->Enabled());
+}
+
+std::string FileBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// Open then save loses nothing: lone CRs and LFs end lines as CR LF does, and the text
+// goes on after a character 26.
+TEST_F(EditorWindow, OpenThenSaveKeepsEveryByte) {
+    ModalBoxes boxes;
+    const std::string path = dir.write("bytes.tvo", std::string("one\rtwo\nthree\r\nfour\x1a five\r\n\xe8\x9e"));
+    boxes.QueueFile(path);
+    f->ToolButton1->Click();
+    EXPECT_EQ(f->Memo1->Lines().Lines(),
+              (std::vector<std::string>{"one", "two", "three", "four\x1a five", "\xe8\x9e"}));
+    f->Memo1->Lines().Add("six");
+    f->ToolButton3->Click();
+    EXPECT_EQ(FileBytes(path), "one\r\ntwo\r\nthree\r\nfour\x1a five\r\n\xe8\x9e\r\nsix\r\n");
+}
+
+// "Save script" before any open or save-as: the file-creation error, nothing changes.
+TEST_F(EditorWindow, SaveScriptWithoutACurrentFileFails) {
+    f->Show();
+    f->Memo1->Lines().Add("typed");
+    ASSERT_TRUE(f->ToolButton3->Enabled());
+    const std::string caption = f->Caption();
+    try {
+        f->ToolButton3->Click();
+        ADD_FAILURE() << "saved without a file";
+    } catch (const EFCreateError& e) {
+        EXPECT_EQ(e.Message(), "Cannot create file \"\". Path not found");
+    }
+    EXPECT_EQ(GetCurrentFile(), "");
+    EXPECT_EQ(f->Caption(), caption);
+    EXPECT_TRUE(f->ToolButton3->Enabled());
+    EXPECT_EQ(f->Memo1->Lines().Lines(), std::vector<std::string>{"typed"});
+}
+
+// A save that fails leaves the file, the caption and the state as they were.
+TEST_F(EditorWindow, FailedSaveChangesNothing) {
+    ModalBoxes boxes;
+    const std::string path = dir.write("kept.tvo", "kept\n");
+    boxes.QueueFile(path);
+    f->ToolButton1->Click();
+    f->Memo1->Lines().Add("edit");
+    const std::string caption = f->Caption();
+    const std::string folder = dir.path() + "/folder.tvo";
+    std::filesystem::create_directory(folder);
+    boxes.QueueFile(folder);
+    EXPECT_THROW(f->ToolButton2->Click(), EFCreateError);
+    EXPECT_EQ(GetCurrentFile(), path);
+    EXPECT_EQ(f->Caption(), caption);
+    EXPECT_TRUE(f->ToolButton3->Enabled());
+    EXPECT_EQ(FileBytes(path), "kept\n");
 }
 
 // ---- run entry ----

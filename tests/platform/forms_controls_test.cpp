@@ -1,5 +1,6 @@
 // Controls on the real widgets (offscreen): ownership and destruction, names, alignment,
 // list box, memo, tool bar, image list, text and colour conversion.
+#include "Classes.h"
 #include "ComCtrls.h"
 #include "Forms.h"
 #include "ImgList.h"
@@ -16,6 +17,13 @@
 #include <QWindow>
 
 #include <gtest/gtest.h>
+
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <sys/resource.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -351,8 +359,103 @@ TEST(Memo, FileRoundTripKeepsBytesAndWritesCrLf) {
     size_t n = fread(buf, 1, sizeof buf, f);
     fclose(f);
     EXPECT_EQ(std::string(buf, n), std::string("line \x9e\r\nsecond\r\nthird\r\n"));
-    EXPECT_THROW(memo.Lines().LoadFromFile(dir.path() + "/missing.tvo"), EInOutError);
+    EXPECT_THROW(memo.Lines().LoadFromFile(dir.path() + "/missing.tvo"), EFOpenError);
     EXPECT_EQ(memo.Lines().Count(), 3);  // a failed load changes nothing
+}
+
+std::string FileBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+struct SplitCase {
+    const char* name;
+    std::string text;
+    std::vector<std::string> lines;
+};
+
+// A string list's file keeps every byte: CR, LF and CR LF end lines, nothing ends the text.
+TEST(StringsFile, EveryLineEndEndsALineAndEveryOtherByteStays) {
+    const SplitCase cases[] = {
+        {"the three line ends", "a\rb\nc\r\nd", {"a", "b", "c", "d"}},
+        {"character 26 is kept", std::string("x\x1ay\r\nz"), {"x\x1ay", "z"}},
+        {"NUL is kept", std::string("n\0u\r\n", 5), {std::string("n\0u", 3)}},
+        {"empty lines", "\r\n\n\r", {"", "", ""}},
+        {"LF then CR are two ends", "a\n\rb", {"a", "", "b"}},
+        {"no final line end", "end", {"end"}},
+        {"empty file", "", {}},
+    };
+    TempDir dir;
+    TStrings list;
+    for (const SplitCase& c : cases) {
+        list.LoadFromFile(dir.write("in.tvo", c.text));
+        EXPECT_EQ(list.Lines(), c.lines) << c.name;
+        const std::string out = dir.path() + "/out.tvo";
+        list.SaveToFile(out);
+        std::string expected;
+        for (const std::string& line : c.lines) expected += line + "\r\n";
+        EXPECT_EQ(FileBytes(out), expected) << c.name;
+    }
+}
+
+TEST(StringsFile, ErrorsAreTheStreamErrors) {
+    TempDir dir;
+    TStrings list;
+    list.Assign({"kept"});
+    const std::string missing = dir.path() + "/missing.tvo";
+    try {
+        list.LoadFromFile(missing);
+        ADD_FAILURE() << "loaded a missing file";
+    } catch (const EFOpenError& e) {
+        EXPECT_EQ(e.Message(), "Cannot open file \"" + missing + "\". File not found");
+    }
+    const std::string folder = dir.path() + "/folder.tvo";
+    std::filesystem::create_directory(folder);
+    try {
+        list.SaveToFile(folder);
+        ADD_FAILURE() << "saved over a folder";
+    } catch (const EFCreateError& e) {
+        EXPECT_EQ(e.Message(), "Cannot create file \"" + folder + "\". File access denied");
+    }
+    EXPECT_THROW(list.SaveToFile(""), EFCreateError);
+    EXPECT_THROW(list.SaveToFile(dir.path() + "/no/such/folder.tvo"), EFCreateError);
+    EXPECT_EQ(list.Lines(), std::vector<std::string>{"kept"});
+}
+
+// Saving replaces the file only once the new text is on disk: a write that fails leaves
+// the old file byte for byte, and no scratch file behind. The file keeps its mode.
+TEST(StringsFile, AFailedSaveLeavesTheOldFileAndASaveKeepsItsMode) {
+    TempDir dir;
+    const std::string old = "old\rtext\x1a kept\n";
+    const std::string path = dir.write("script.tvo", old);
+    ::chmod(path.c_str(), 0640);
+    TStrings list;
+    list.Assign({std::string(4096, 'x')});
+    {
+        // Files may not grow beyond 16 bytes for the moment: the write fails.
+        auto previous = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit saved{};
+        ::getrlimit(RLIMIT_FSIZE, &saved);
+        rlimit small = saved;
+        small.rlim_cur = 16;
+        ::setrlimit(RLIMIT_FSIZE, &small);
+        EXPECT_THROW(list.SaveToFile(path), EFCreateError);
+        ::setrlimit(RLIMIT_FSIZE, &saved);
+        std::signal(SIGXFSZ, previous);
+    }
+    EXPECT_EQ(FileBytes(path), old);
+    int files = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(dir.path())) ++files;
+    EXPECT_EQ(files, 1);
+
+    list.Assign({"new"});
+    list.SaveToFile(path);
+    EXPECT_EQ(FileBytes(path), "new\r\n");
+    struct stat st {};
+    ASSERT_EQ(::stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
 }
 
 // ---- tool bar ----

@@ -207,6 +207,7 @@ struct SlotCase {
     const char* name;
     void (*bind)(TControl*);
 };
+void PrintTo(const SlotCase& c, std::ostream* os) { *os << c.name; }
 const SlotCase FreeingSlots[] = {
     {"OnClick", [](TControl* c) { c->OnClick = FreeOnNotify; }},
     {"OnDblClick", [](TControl* c) { c->OnDblClick = FreeOnNotify; }},
@@ -224,6 +225,7 @@ struct KindCase {
     TControl* (*make)(TForm* form);
     bool viewport;  // mouse events go to the scroll area's viewport
 };
+void PrintTo(const KindCase& c, std::ostream* os) { *os << c.name; }
 TControl* Placed(TControl* c, TWinControl* parent) {
     c->SetParent(parent);
     c->SetBounds(0, 0, 60, 40);

@@ -319,7 +319,9 @@ TEST_P(CloseActions, ActOnASecondaryWindow) {
     if (weak) {
         EXPECT_EQ(form->Visible(), c.visible);
         EXPECT_EQ(WidgetOf(form)->isVisible(), c.visible);
-        if (c.action == caMinimize) EXPECT_TRUE(WidgetOf(form)->isMinimized());
+        if (c.action == caMinimize) {
+            EXPECT_TRUE(WidgetOf(form)->isMinimized());
+        }
         delete form;
     }
     EXPECT_FALSE(Application->Terminated());

@@ -58,6 +58,12 @@ TEST_F(Controls, LabelSizesItselfToItsCaptionAndFont) {
     EXPECT_EQ(label->Height(), 3 * oneLineHeight);
     EXPECT_EQ(static_cast<QLabel*>(WidgetOf(label))->text(), "one\ntwo\nthree");
 
+    // An empty caption keeps the height of a line and the width of a blank.
+    label->SetCaption("");
+    EXPECT_EQ(label->Height(), oneLineHeight);
+    EXPECT_GT(label->Width(), 0);
+    EXPECT_LT(label->Width(), shortWidth);
+
     label->SetCaption("Hi");
     label->Font().SetSize(20);
     EXPECT_GT(label->Height(), oneLineHeight) << "the size follows the font";
@@ -109,6 +115,25 @@ TEST_F(Controls, GraphicControlsLieBelowWindowedOnes) {
     EXPECT_LT(StackIndex(label), StackIndex(edit));
     EXPECT_LT(StackIndex(speed), StackIndex(edit));
     EXPECT_LT(StackIndex(label), StackIndex(speed)) << "graphic controls keep their order among themselves";
+
+    // Bringing to the front and sending to the back keep it as well.
+    label->BringToFront();
+    EXPECT_LT(StackIndex(label), StackIndex(button));
+    EXPECT_GT(StackIndex(label), StackIndex(speed));
+    edit->SendToBack();
+    EXPECT_LT(StackIndex(edit), StackIndex(button));
+    EXPECT_GT(StackIndex(edit), StackIndex(label));
+    speed->SendToBack();
+    EXPECT_EQ(StackIndex(speed), 0);
+    button->BringToFront();
+    auto* label2 = new TLabel(form_.get());
+    label2->SetParent(form_.get());
+    EXPECT_LT(StackIndex(label2), StackIndex(edit));
+    EXPECT_GT(StackIndex(label2), StackIndex(label));
+    delete edit;
+    auto* label3 = new TLabel(form_.get());
+    label3->SetParent(form_.get());
+    EXPECT_LT(StackIndex(label3), StackIndex(button)) << "after the lowest windowed control went";
 
     // Controls placed while the window had no widgets yet keep the rule too.
     TForm late(nullptr);

@@ -58,7 +58,9 @@ TEST(Project119Binary, StartUpEndings) {
         const ProcessResult r = RunProcess({Bin(), path}, Offscreen, 10000);
         EXPECT_FALSE(r.timedOut) << c.what;
         EXPECT_EQ(r.exitCode, c.exitCode) << c.what << "\n" << r.err;
-        if (*c.stderrText) EXPECT_NE(r.err.find(c.stderrText), std::string::npos) << c.what << "\n" << r.err;
+        if (*c.stderrText) {
+            EXPECT_NE(r.err.find(c.stderrText), std::string::npos) << c.what << "\n" << r.err;
+        }
     }
 }
 

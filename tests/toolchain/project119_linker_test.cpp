@@ -224,7 +224,9 @@ TEST_F(IncludeTest, BlocksDoNotPileUpOnTheStack) {
         const auto runs = Compile(body, {{"a.tvo", "script Main;\nA;\n"}});
         StackBase = nullptr;
         EXPECT_EQ(runs.size(), 1u);
-        if (!runs.empty()) EXPECT_EQ(runs[0].size(), static_cast<size_t>(blocks) + 1);
+        if (!runs.empty()) {
+            EXPECT_EQ(runs[0].size(), static_cast<size_t>(blocks) + 1);
+        }
         return StackUsed;
     };
     const size_t one = stackFor(1);
