@@ -29,7 +29,7 @@ bool WriteAll(int fd, const char* data, size_t size) {
 }  // namespace
 
 void WriteFileReplacing(const std::string& path, const void* data, size_t size) {
-    if (path.empty()) RaiseCreateError(path, ENOENT);
+    if (path.empty()) RaiseCreateError(path, ENOTDIR);  // names no file: the path is not found
     std::string target = ResolvePath(path);
     // A link is followed: the file it points to is replaced, the link stays.
     if (char* real = ::realpath(target.c_str(), nullptr)) {
@@ -38,7 +38,7 @@ void WriteFileReplacing(const std::string& path, const void* data, size_t size) 
     }
     struct stat old {};
     const bool exists = ::stat(target.c_str(), &old) == 0;
-    if (exists && !S_ISREG(old.st_mode)) RaiseCreateError(path, S_ISDIR(old.st_mode) ? EISDIR : EACCES);
+    if (exists && !S_ISREG(old.st_mode)) RaiseCreateError(path, EACCES);
     mode_t mode;
     if (exists) {
         mode = old.st_mode & 07777;
