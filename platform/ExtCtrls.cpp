@@ -132,13 +132,28 @@ const TBitmap& TImage::View() {
 }
 
 int TImage::NextFrame() {
-    TGIFImage* gif = Playing(picture_);
-    return gif ? gif->NextFrame() : 0;
+    if (TGIFImage* gif = Playing(picture_)) return gif->NextFrame();
+    if (!canvasGif_) return 0;
+    if (!dynamic_cast<TBitmap*>(picture_.Graphic())) {
+        canvasGif_.reset();
+        return 0;
+    }
+    const int delay = canvasGif_->NextFrame();
+    Canvas().Draw(0, 0, canvasGif_.get());
+    return delay;
 }
 
 int TImage::PlayingDelay() const {
-    TGIFImage* gif = Playing(picture_);
-    return gif ? gif->FrameDelay(gif->CurrentFrame()) : 0;
+    if (TGIFImage* gif = Playing(picture_)) return gif->FrameDelay(gif->CurrentFrame());
+    if (canvasGif_ && dynamic_cast<TBitmap*>(picture_.Graphic()) && canvasGif_->Animate() &&
+        canvasGif_->FrameCount() > 1 && canvasGif_->CurrentFrame() >= 0)
+        return canvasGif_->FrameDelay(canvasGif_->CurrentFrame());
+    return 0;
+}
+
+void TImage::PlayOnCanvas(std::unique_ptr<TGIFImage> gif) {
+    canvasGif_ = std::move(gif);
+    if (HandleAllocated()) ApplyAnimation();
 }
 
 // ---- TPanel ----
