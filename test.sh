@@ -30,4 +30,5 @@ configure_and_build build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOVAK_FUZZ=ON
 scripts/run-fuzzers.sh build-fuzz/fuzz "${FUZZ_SECONDS:-15}"
 
 echo "== benchmark"
-build/bench/tovak_bench --benchmark_min_time=0.05
+# small sizes and few start-up runs keep this step short; a plain run measures the full sizes
+TOVAK_WHOLE_RUN_MB=1,10 TOVAK_STARTUP_RUNS=10 build/bench/tovak_bench --benchmark_min_time=0.05

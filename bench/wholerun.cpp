@@ -7,7 +7,8 @@
 //
 // TOVAK_BIN names the program (default: bin/tovak beside the benchmark's folder);
 // TOVAK_WHOLE_RUN_TIMEOUT ends a run after that many seconds (default 60), and the
-// larger sizes of that pipeline are then skipped.
+// larger sizes of that pipeline are then skipped; TOVAK_WHOLE_RUN_MB lists the sizes in MB
+// (default "1,10,50"; test.sh picks small ones).
 #include "PipelineParts.h"
 #include "SysUtils.h"
 #include "TextFile.h"
@@ -227,9 +228,26 @@ void BM_WholeRun(benchmark::State& state) {
     if (pipeline.seconds.count(smaller)) state.counters["time_ratio"] = seconds / pipeline.seconds[smaller];
 }
 
+std::vector<int> SizesInMB() {
+    std::vector<int> sizes;
+    if (const char* list = std::getenv("TOVAK_WHOLE_RUN_MB")) {
+        std::string rest = list;
+        for (size_t at = 0; at < rest.size();) {
+            size_t comma = rest.find(',', at);
+            if (comma == std::string::npos) comma = rest.size();
+            const int megabytes = std::atoi(rest.substr(at, comma - at).c_str());
+            if (megabytes > 0) sizes.push_back(megabytes);
+            at = comma + 1;
+        }
+    }
+    if (sizes.empty()) sizes = {1, 10, 50};
+    return sizes;
+}
+
 void Sizes(benchmark::internal::Benchmark* b) {
+    const std::vector<int> sizes = SizesInMB();
     for (int pipeline : {11, 119})
-        for (int megabytes : {1, 10, 50}) b->Args({pipeline, megabytes});
+        for (int megabytes : sizes) b->Args({pipeline, megabytes});
 }
 
 }  // namespace

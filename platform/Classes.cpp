@@ -2,6 +2,17 @@
 
 #include <algorithm>
 
+namespace {
+
+std::string NameKey(const std::string& name) {
+    std::string key = name;
+    for (char& c : key)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return key;
+}
+
+}  // namespace
+
 TComponent::TComponent(TComponent* owner) {
     if (owner) owner->InsertComponent(this);
 }
@@ -29,6 +40,7 @@ void TComponent::DestroyComponents() {
         TComponent* c = components_.back();
         c->owner_ = nullptr;
         components_.pop_back();
+        if (!c->name_.empty()) names_.erase(NameKey(c->name_));
         delete c;
     }
 }
@@ -40,21 +52,23 @@ void TComponent::InsertComponent(TComponent* component) {
     if (component->owner_) component->owner_->RemoveComponent(component);
     components_.push_back(component);
     component->owner_ = this;
+    if (!component->name_.empty()) names_[NameKey(component->name_)] = component;
 }
 
 void TComponent::RemoveComponent(TComponent* component) {
-    auto it = std::find(components_.begin(), components_.end(), component);
-    if (it != components_.end()) {
-        components_.erase(it);
+    // the latest components are the ones usually removed
+    auto it = std::find(components_.rbegin(), components_.rend(), component);
+    if (it != components_.rend()) {
+        components_.erase(std::next(it).base());
         component->owner_ = nullptr;
+        if (!component->name_.empty()) names_.erase(NameKey(component->name_));
     }
 }
 
 TComponent* TComponent::FindComponent(const std::string& name) const {
     if (name.empty()) return nullptr;
-    for (TComponent* c : components_)
-        if (SameText(c->name_, name)) return c;
-    return nullptr;
+    auto it = names_.find(NameKey(name));
+    return it == names_.end() ? nullptr : it->second;
 }
 
 bool IsValidIdent(const std::string& name) {
@@ -75,6 +89,10 @@ void TComponent::SetName(const std::string& name) {
         if (other && other != this) throw EComponentError("A component named " + name + " already exists");
     }
     std::string old = name_;
+    if (owner_) {
+        if (!old.empty()) owner_->names_.erase(NameKey(old));
+        if (!name.empty()) owner_->names_[NameKey(name)] = this;
+    }
     name_ = name;
     NameChanged(old, name);
 }

@@ -6,6 +6,7 @@
 #include <memory>
 #include <new>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 class TComponent {
@@ -57,6 +58,8 @@ private:
     TComponent* owner_ = nullptr;
     std::string name_;
     std::vector<TComponent*> components_;
+    // Owned components with a name, by the name in lower case.
+    std::unordered_map<std::string, TComponent*> names_;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
