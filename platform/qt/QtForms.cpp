@@ -330,6 +330,10 @@ void TForm::ApplyVisible() {
         fw->hide();
         return;
     }
+    // Buttons ask their parent for a new layout when they are polished; polished while the
+    // window is still hidden, n of them don't post n requests that Qt compares with every
+    // pending event (n^2 with n widgets).
+    if (fw->isHidden()) QCoreApplication::sendPostedEvents(nullptr, QEvent::PolishRequest);
     switch (windowState_) {
         case wsMinimized: fw->showMinimized(); break;
         case wsMaximized: fw->showMaximized(); break;
