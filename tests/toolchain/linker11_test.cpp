@@ -123,7 +123,7 @@ TEST(ScriptText, ViewsSplitLikeTheTextFileReader) {
         std::string t;
         for (int k = 0; k < 40; ++k) {
             seed = seed * 1103515245u + 12345u;
-            t += "ab \r\n\x1a;"[(seed >> 16) % 9];
+            t += "ab \r\n\x1a;"[(seed >> 16) % 8];  // the closing NUL too
         }
         texts.push_back(t);
     }
