@@ -43,9 +43,13 @@ struct TRun {
     int exitCode = -1;
 };
 
-std::string Program() {
-    if (const char* bin = std::getenv("TOVAK_BIN")) return bin;
-    return (fs::canonical("/proc/self/exe").parent_path().parent_path() / "bin" / "tovak").string();
+// Found once: a rebuild during the run replaces this program's file.
+const std::string& Program() {
+    static const std::string program = [] {
+        if (const char* bin = std::getenv("TOVAK_BIN")) return std::string(bin);
+        return (fs::canonical("/proc/self/exe").parent_path().parent_path() / "bin" / "tovak").string();
+    }();
+    return program;
 }
 
 double TimeoutSeconds() {
@@ -56,7 +60,7 @@ double TimeoutSeconds() {
 // Runs the program on the script; peak memory is the child's maximum resident set.
 TRun RunProgram(const std::string& script, const std::string& temp) {
     TRun run;
-    const std::string bin = Program();
+    const std::string& bin = Program();
     const auto start = std::chrono::steady_clock::now();
     pid_t pid = ::fork();
     if (pid == 0) {

@@ -5,8 +5,22 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
+
+namespace {
+int64_t Field(const uint8_t* d, size_t size, size_t at, int bytes) {
+    if (at + bytes > size) return 0;
+    int64_t v = 0;
+    for (int i = bytes - 1; i >= 0; --i) v = (v << 8) | d[at + i];
+    return bytes == 4 ? static_cast<int32_t>(v) : static_cast<int16_t>(v);
+}
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    // Pictures of millions of pixels only cost time here (the limits have their tests).
+    const bool core = Field(data, size, 14, 4) == 12;
+    const int64_t w = Field(data, size, 18, core ? 2 : 4), h = Field(data, size, core ? 20 : 22, core ? 2 : 4);
+    if (std::abs(w) * std::abs(h) > (int64_t(1) << 22)) return 0;
     TBitmap b;
     try {
         b.LoadFromBytes(data, size);

@@ -4,6 +4,7 @@
 // separator) are left out.
 #include "Compilator11.h"
 #include "Dialogs.h"
+#include "Forms.h"
 #include "HandOver.h"
 #include "NativeCodeFile.h"
 #include "ScriptCompiler.h"
@@ -55,6 +56,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     Folder = name;
     setenv("TEMP", name, 1);
     if (::chdir(name) != 0) std::abort();
+    // the boxes of stopped loads take their caption from the application
+    Application = new TApplication();  // lives as long as the fuzzer
     SetUnattendedBoxes(true);
     SetNativeCodeReceiver(TakeNativeCode);
     std::atexit([] {

@@ -1,6 +1,11 @@
 // Arbitrary lines through the project compiler's reductions and container preprocessor.
-// Include openings are taken out first: their entries would name arbitrary files.
+// Include openings are taken out first: their entries would name arbitrary files. Then
+// the whole pipeline with include blocks: the input split at NUL bytes into a main script
+// Main.tvo and two include files, written to a scratch folder; lines that could name a
+// file outside it (an "in" with a path separator, or a program's name) are left out.
 #include "Compilator11.h"
+#include "Dialogs.h"
+#include "Forms.h"
 #include "HandOver.h"
 #include "MainCore12.h"
 #include "SysUtils.h"
@@ -11,10 +16,26 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <string>
+#include <unistd.h>
 
 namespace {
+
 int Runs = 0;
+std::string Folder;
+
+void Write(const std::string& name, const std::string& text) {
+    std::string kept;
+    for (const std::string& line : SplitTextLines(text)) {
+        bool path = line.find('/') != std::string::npos || line.find('\\') != std::string::npos ||
+                    line.find("_fuzz") != std::string::npos;
+        if (path && line.find("in") != std::string::npos) continue;
+        kept += line + "\n";
+    }
+    std::ofstream(Folder + "/" + name, std::ios::binary) << kept;
 }
 
 void TakeNativeCode(TLineArray nativeCode) {
@@ -23,10 +44,23 @@ void TakeNativeCode(TLineArray nativeCode) {
         if (line == "NULL_LINE") __builtin_trap();
 }
 
+}  // namespace
+
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    char name[] = "/tmp/tovak-project119-fuzz-XXXXXX";
+    if (!::mkdtemp(name)) std::abort();
+    Folder = name;
+    // the boxes of stopped loads take their caption from the application
+    Application = new TApplication();  // lives as long as the fuzzer
+    SetUnattendedBoxes(true);
     SetNativeCodeReceiver(TakeNativeCode);
+    std::atexit([] {
+        std::error_code ec;
+        std::filesystem::remove_all(Folder, ec);
+    });
     return 0;
 }
+
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string text(reinterpret_cast<const char*>(data), size);
@@ -60,5 +94,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Runs = 0;
     WrapContainers(wrapped);
     if (Runs != 1) __builtin_trap();
+
+    std::string parts[3];
+    size_t at = 0;
+    for (int i = 0; i < 3 && at <= text.size(); ++i) {
+        size_t end = text.find('\0', at);
+        if (end == std::string::npos || i == 2) end = text.size();
+        parts[i] = text.substr(at, end - at);
+        at = end + 1;
+    }
+    Write("a.tvo", "script Main;\n" + parts[1]);
+    Write("b.tvo", parts[2]);
+    Write("Main.tvo", "script Main;\n" + parts[0]);
+    ResetLoaderState();
+    Runs = 0;
+    CompileProject(Folder + "/Main.tvo");
+    if (Runs > 1 || (Runs == 1 && LoadingStopped())) __builtin_trap();
     return 0;
 }

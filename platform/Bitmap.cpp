@@ -1,4 +1,5 @@
 // TGraphic's defaults and TBitmap: the pixel buffer, BMP reading and writing.
+#include "CanvasBackend.h"
 #include "Graphics.h"
 
 #include <algorithm>
@@ -16,13 +17,14 @@ void TGraphic::SetTransparent(bool v) {
 }
 
 void TGraphic::LoadFromFile(const std::string& path) {
-    std::string native = ResolvePath(path);
-    errno = 0;
-    std::ifstream in(native, std::ios::binary);
-    if (!in || DirectoryExists(native))
-        throw EFOpenError(Format("Cannot open file \"%s\". %s", {path, InOutErrorText(errno ? errno : ENOENT)}));
-    std::vector<uint8_t> data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    LoadFromBytes(data.data(), data.size());
+    // Only regular files, read without waiting (a pipe or device is refused), at most 1 GiB.
+    std::string data;
+    try {
+        data = ReadFileBytes(ResolvePath(path), uint64_t(1) << 30);
+    } catch (const EInOutError& e) {
+        throw EFOpenError(Format("Cannot open file \"%s\". %s", {path, e.Message()}));
+    }
+    LoadFromBytes(reinterpret_cast<const uint8_t*>(data.data()), data.size());
 }
 
 void TGraphic::SaveToFile(const std::string&) const {
@@ -58,7 +60,10 @@ TBitmap& TBitmap::operator=(const TBitmap& other) {
     return *this;
 }
 
-TBitmap::~TBitmap() { delete canvas_; }
+TBitmap::~TBitmap() {
+    BackendReleasePixels(Bits());
+    delete canvas_;
+}
 
 void TBitmap::Assign(const TBitmap& other) {
     if (&other == this) return;
@@ -68,6 +73,7 @@ void TBitmap::Assign(const TBitmap& other) {
     transparentColorSet_ = other.transparentColorSet_;
     transparentColor_ = other.transparentColor_;
     transparent_ = other.transparent_;
+    BackendReleasePixels(Bits());
     pixels_ = other.pixels_;
     Changed();
 }
@@ -83,6 +89,7 @@ void TBitmap::SetSize(int width, int height) {
     } catch (const std::bad_alloc&) {
         throw EOutOfResources("Out of system resources");
     }
+    BackendReleasePixels(Bits());
     pixels_.swap(fresh);
     width_ = width;
     height_ = height;
@@ -320,6 +327,7 @@ void TBitmap::LoadFromBytes(const uint8_t* data, size_t size) {
         }
     }
     // Everything read: only now the bitmap changes.
+    BackendReleasePixels(Bits());
     pixels_.swap(px);
     width_ = static_cast<int>(w);
     height_ = static_cast<int>(h);

@@ -171,7 +171,7 @@ struct Ink {
     TPenMode mode = pmCopy;
     uint32_t color = 0;
     const uint8_t* hatch = nullptr;
-    std::array<uint32_t, 64> pattern{};
+    std::array<uint32_t, 64> pattern;  // set for Pattern only
 
     bool Paints() const { return kind != None && mode != pmNop; }
     // Source pixel at (x, y) (both >= 0); false leaves the pixel alone.
@@ -412,6 +412,10 @@ DashPattern PatternOf(TPenStyle s) {
     return d;
 }
 
+// Pixels across the pen: width 0 draws as 1; the alternate style exists only for
+// one-pixel (cosmetic) pens.
+int DrawWidth(const TPen& pen) { return pen.Style() == psAlternate ? 1 : std::max(pen.Width(), 1); }
+
 struct P64 {
     i64 x, y;
 };
@@ -495,7 +499,7 @@ struct CanvasOps {
     static void TracePen(TCanvas& c, Surface& s, const std::vector<P64>& pts, bool closed, F&& plot, G&& span) {
         const TPen& pen = c.Pen();
         if (pen.Style() == psClear || pts.size() < 2) return;
-        const int width = std::max(pen.Width(), 1);
+        const int width = DrawWidth(pen);
         const size_t segs = closed ? pts.size() : pts.size() - 1;
         if (width == 1) {
             DashPattern dash = PatternOf(pen.Style());
@@ -574,27 +578,77 @@ struct CanvasOps {
     // neighbour outside the figure.
     template <class O, class I>
     static void PaintRegion(TCanvas& c, i64 top, i64 bottom, bool pen, O&& outer, I&& inner) {
+        PaintRegion(c, top, bottom, pen, outer, inner, nullptr);
+    }
+
+    // The same; with `along` (a one-pixel dashed pen), the outline's pixels are ranked by
+    // along(x, y), their place on the way round, and dashed by their rank.
+    template <class O, class I, class K>
+    static void PaintRegion(TCanvas& c, i64 top, i64 bottom, bool pen, O&& outer, I&& inner, K&& along) {
         Surface s(c.target_);
         if (s.Empty()) return;
         const Ink brush = BrushInk(c.brush_, c.pen_.Mode());
         const Ink penInk = SolidInk(PixelOf(c.pen_.Color()), c.pen_.Mode());
-        const bool thin = std::max(c.pen_.Width(), 1) == 1;
-        const i64 y0 = std::max<i64>(top, 0), y1 = std::min<i64>(bottom, s.H());
+        const bool thin = DrawWidth(c.pen_) == 1;
+        constexpr bool dashed = !std::is_same_v<std::decay_t<K>, std::nullptr_t>;
+        // A dashed outline needs every row for its phase; others only the visible ones.
+        const i64 y0 = dashed ? top : std::max<i64>(top, 0), y1 = dashed ? bottom : std::min<i64>(bottom, s.H());
         if (y0 >= y1) return;
-        Ivs prev = outer(y0 - 1), cur = outer(y0), next;
+        std::vector<std::pair<double, uint64_t>> ring;
+        Ivs rows[3] = {outer(y0 - 1), outer(y0), Ivs{}};
+        int ip = 0, ic = 1, in_ = 2;
         for (i64 y = y0; y < y1; ++y) {
-            next = outer(y + 1);
+            rows[in_] = outer(y + 1);
+            const Ivs& prev = rows[ip];
+            const Ivs& cur = rows[ic];
+            const Ivs& next = rows[in_];
             if (cur.n) {
                 if (!pen) {
                     s.Spans(y, cur, brush);
+                } else if (!dashed && thin && cur.n == 1 && prev.n <= 1 && next.n <= 1) {
+                    // One interval on each of the three rows: the common case, done directly.
+                    const i64 a = cur.a[0], b = cur.b[0];
+                    i64 ia = a + 1, ib = b - 1;
+                    if (prev.n && next.n) {
+                        ia = std::max({ia, prev.a[0], next.a[0]});
+                        ib = std::min({ib, prev.b[0], next.b[0]});
+                    } else {
+                        ib = ia;
+                    }
+                    if (ia < ib) {
+                        s.Span(y, ia, ib, brush);
+                        s.Span(y, a, ia, penInk);
+                        s.Span(y, ib, b, penInk);
+                    } else {
+                        s.Span(y, a, b, penInk);
+                    }
                 } else {
                     Ivs in = thin ? Intersect(Intersect(Erode(cur), prev), next) : Intersect(inner(y), cur);
                     s.Spans(y, in, brush);
-                    s.Spans(y, Subtract(cur, in), penInk);
+                    const Ivs edge = Subtract(cur, in);
+                    if constexpr (dashed) {
+                        for (int i = 0; i < edge.n; ++i)
+                            for (i64 x = edge.a[i]; x < edge.b[i]; ++x)
+                                ring.push_back({along(x, y), (uint64_t(uint32_t(y)) << 32) | uint32_t(x)});
+                    } else {
+                        s.Spans(y, edge, penInk);
+                    }
                 }
             }
-            prev = cur;
-            cur = next;
+            const int old = ip;
+            ip = ic;
+            ic = in_;
+            in_ = old;
+        }
+        if constexpr (dashed) {
+            std::sort(ring.begin(), ring.end());
+            const DashPattern dash = PatternOf(c.pen_.Style());
+            const Ink gap = GapInk(c);
+            for (size_t k = 0; k < ring.size(); ++k) {
+                const i64 x = static_cast<int32_t>(ring[k].second & 0xFFFFFFFFu);
+                const i64 y = static_cast<int32_t>(ring[k].second >> 32);
+                s.Plot(x, y, dash.On(static_cast<i64>(k)) ? penInk : gap);
+            }
         }
     }
 };
@@ -638,11 +692,25 @@ struct RoundBox {
         i64 inset = 0;
         if (ew >= 2 && eh >= 2) {
             const i64 j = std::min(i, H - 1 - i);
-            if (j < eh / 2) inset = EllipseInset(ew, eh, j);
+            if (j < eh / 2) {
+                // The two halves share their rows: each is worked out once.
+                if (eh / 2 <= CachedRows) {
+                    if (cache.empty()) cache.assign(static_cast<size_t>(eh / 2), -1);
+                    i64& k = cache[static_cast<size_t>(j)];
+                    if (k < 0) k = EllipseInset(ew, eh, j);
+                    inset = k;
+                } else {
+                    inset = EllipseInset(ew, eh, j);
+                }
+            }
         }
         r.Add(l + inset, l + W - inset);
         return r;
     }
+
+private:
+    static constexpr i64 CachedRows = 1 << 16;
+    mutable std::vector<i64> cache;
 };
 
 // The part of a plane a*px + b*py >= c, px and py the pixel centre relative to (cx, cy),
@@ -670,10 +738,39 @@ struct HalfPlane {
 };
 
 // The cut of a chord (one half-plane) or a pie or arc (two, joined or crossed).
+// A dashed curve is walked in full up to this size (beyond it, solid).
+constexpr i64 DashedRowLimit = 4 * MaxBitmapSide;
+
+// The counter-clockwise angle of (px, py) (y downwards) from the angle start, in [0, 2 pi).
+double AngleOf(double px, double py, double start) {
+    double a = std::fmod(std::atan2(-py, px) - start + 4 * M_PI, 2 * M_PI);
+    return a >= 2 * M_PI ? 0 : a;
+}
+
 struct Cut {
     enum Kind { Whole, One, Both, Either } kind = Whole;
     HalfPlane p, q;
     double cx = 0, cy = 0;
+    // For dashes: the arc's start angle, its ends, the rays and the largest radius.
+    double th1 = 0, p1x = 0, p1y = 0, p2x = 0, p2y = 0, ux1 = 1, uy1 = 0, ux2 = 1, uy2 = 0, reach = 1;
+    bool chord = false;
+    // The place of an outline pixel on the way round: the first radius outwards, the arc
+    // counter-clockwise, then the chord or the second radius back.
+    double Along(double px, double py) const {
+        const double arc = AngleOf(px, py, th1);
+        if (kind == Whole) return arc;
+        if (chord) {
+            const double dx = p1x - p2x, dy = p1y - p2y, len2 = dx * dx + dy * dy;
+            if (len2 > 0 && std::abs(p.a * px + p.b * py - p.c) / std::hypot(p.a, p.b) < 1)
+                return 2 * M_PI + 1 + ((px - p2x) * dx + (py - p2y) * dy) / len2;
+            return arc;
+        }
+        const double l1 = std::hypot(ux1, uy1), l2 = std::hypot(ux2, uy2);
+        const double d1 = (px * ux1 + py * uy1) / l1, d2 = (px * ux2 + py * uy2) / l2;
+        if (std::abs(uy1 * px - ux1 * py) / l1 < 1 && d1 >= -0.5) return -2 + d1 / reach;
+        if (std::abs(uy2 * px - ux2 * py) / l2 < 1 && d2 >= -0.5) return 2 * M_PI + 2 - d2 / reach;
+        return arc;
+    }
     Ivs Row(i64 y) const {
         switch (kind) {
             case One: return p.Row(y, cx, cy);
@@ -726,7 +823,7 @@ struct FigureOps {
     static void Boxes(const TCanvas& c, const Box& box, bool& pen, Box& outer, Box& inner, i64& grow) {
         const TPen& p = c.pen_;
         pen = p.Style() != psClear;
-        const i64 w = std::max(p.Width(), 1);
+        const i64 w = DrawWidth(p);
         if (!pen) {
             outer = Box{box.l, box.t, box.r - 1, box.b - 1};  // one pixel less without a pen
             inner = outer;
@@ -748,7 +845,7 @@ struct FigureOps {
         Box o, in;
         i64 grow;
         Boxes(c, box, pen, o, in, grow);
-        const i64 w = std::max(c.pen_.Width(), 1);
+        const i64 w = DrawWidth(c.pen_);
         RoundBox outer = ellipse ? RoundBox(o.l, o.t, o.r, o.b, o.r - o.l, o.b - o.t)
                                  : RoundBox(o.l, o.t, o.r, o.b, ew + grow, eh + grow);
         RoundBox inner = ellipse ? RoundBox(in.l, in.t, in.r, in.b, in.r - in.l, in.b - in.t)
@@ -768,6 +865,13 @@ struct FigureOps {
             CanvasOps::StrokePath(c, {{o.l, o.t}, {r, o.t}, {r, b}, {o.l, b}}, true);
             return;
         }
+        if (pen && w == 1 && dash.n && outer.H <= DashedRowLimit && outer.W <= DashedRowLimit) {
+            // Dashed curves: the outline's pixels in order round the figure.
+            const double cx = o.l + (o.r - o.l) / 2.0, cy = o.t + (o.b - o.t) / 2.0;
+            auto along = [&](i64 x, i64 y) { return cut ? cut->Along(x + 0.5 - cx, y + 0.5 - cy) : AngleOf(x + 0.5 - cx, y + 0.5 - cy, 0); };
+            CanvasOps::PaintRegion(c, outer.t, outer.t + outer.H, pen, outerRow, innerRow, along);
+            return;
+        }
         CanvasOps::PaintRegion(c, outer.t, outer.t + outer.H, pen, outerRow, innerRow);
     }
 
@@ -783,6 +887,9 @@ struct FigureOps {
         Cut cut;
         cut.cx = cx;
         cut.cy = cy;
+        cut.th1 = th1;
+        cut.ux1 = ux1, cut.uy1 = uy1, cut.ux2 = ux2, cut.uy2 = uy2;
+        cut.reach = std::max(a, b) + 2;
         if (sweep > 1e-12) {
             if (kind == 0) {  // chord: the side of the line between the arc's ends
                 auto onEllipse = [&](double ux, double uy, double& px, double& py) {
@@ -797,6 +904,8 @@ struct FigureOps {
                 const double dx = p2x - p1x, dy = p2y - p1y;
                 cut.kind = Cut::One;
                 cut.p = HalfPlane{-dy, dx, dx * p1y - dy * p1x};
+                cut.chord = true;
+                cut.p1x = p1x, cut.p1y = p1y, cut.p2x = p2x, cut.p2y = p2y;
             } else {  // pie and arc: between the two radii
                 cut.kind = sweep <= M_PI ? Cut::Both : Cut::Either;
                 cut.p = HalfPlane{uy1, -ux1, 0};
@@ -823,12 +932,28 @@ struct FigureOps {
         Surface s(c.target_);
         if (s.Empty()) return;
         const Ink penInk = SolidInk(PixelOf(c.pen_.Color()), c.pen_.Mode());
-        const bool thin = std::max(c.pen_.Width(), 1) == 1;
-        for (i64 y = std::max<i64>(outer.t, 0); y < std::min<i64>(outer.t + outer.H, s.H()); ++y) {
+        const bool thin = DrawWidth(c.pen_) == 1;
+        const DashPattern dash = PatternOf(c.pen_.Style());
+        const bool dashed = thin && dash.n && outer.H <= DashedRowLimit && outer.W <= DashedRowLimit;
+        std::vector<std::pair<double, std::pair<i64, i64>>> ring;
+        const i64 y0 = dashed ? outer.t : std::max<i64>(outer.t, 0);
+        const i64 y1 = dashed ? outer.t + outer.H : std::min<i64>(outer.t + outer.H, s.H());
+        for (i64 y = y0; y < y1; ++y) {
             Ivs cur = outer.Row(y);
             Ivs keep = thin ? Intersect(Intersect(Erode(cur), outer.Row(y - 1)), outer.Row(y + 1)) : inner.Row(y);
-            s.Spans(y, Intersect(Subtract(cur, keep), cut.Row(y)), penInk);
+            const Ivs edge = Intersect(Subtract(cur, keep), cut.Row(y));
+            if (!dashed) {
+                s.Spans(y, edge, penInk);
+                continue;
+            }
+            for (int i = 0; i < edge.n; ++i)
+                for (i64 x = edge.a[i]; x < edge.b[i]; ++x)
+                    ring.push_back({AngleOf(x + 0.5 - cut.cx, y + 0.5 - cut.cy, cut.th1), {x, y}});
         }
+        std::sort(ring.begin(), ring.end());
+        const Ink gap = CanvasOps::GapInk(c);
+        for (size_t k = 0; k < ring.size(); ++k)
+            s.Plot(ring[k].second.first, ring[k].second.second, dash.On(static_cast<i64>(k)) ? penInk : gap);
     }
 };
 
@@ -909,20 +1034,29 @@ void TCanvas::Polygon(const std::vector<TPoint>& points) {
     Surface s(target_);
     if (s.Empty()) return;
     const std::vector<P64> pts = Points64(points);
-    // The outline's pixels first, so that the fill leaves them out and none is mixed twice.
-    // One key per pixel (row, column, and 1 for a gap): sorted, the pen wins over a gap.
-    std::vector<uint64_t> outline;
+    // The outline's pixels and what lies under them first: after the fill each gets the
+    // pen mixed with the pixel it had, so none is mixed twice (a transparent gap shows the
+    // fill).
+    const Ink pen = SolidInk(PixelOf(pen_.Color()), pen_.Mode());
+    const Ink gap = CanvasOps::GapInk(*this);
+    struct Under {
+        i64 x, y;
+        uint32_t before;
+        bool on;
+    };
+    std::vector<Under> outline;
+    // A wide pen gives disjoint runs, row by row: the fill leaves them out.
+    struct Run {
+        i64 y, a, b;
+    };
+    std::vector<Run> wide;
+    uint32_t* px = target_->Bits();
     CanvasOps::TracePen(
         *this, s, pts, true,
-        [&](i64 x, i64 y, bool on) { outline.push_back((uint64_t(y) << 33) | (uint64_t(x) << 1) | (on ? 0 : 1)); },
-        [&](i64 y, i64 x0, i64 x1) {
-            for (i64 x = x0; x < x1; ++x) outline.push_back((uint64_t(y) << 33) | (uint64_t(x) << 1));
-        });
-    std::sort(outline.begin(), outline.end());
-    outline.erase(std::unique(outline.begin(), outline.end(), [](uint64_t a, uint64_t b) { return (a >> 1) == (b >> 1); }),
-                  outline.end());
-    auto rowOf = [&](size_t k) { return static_cast<i64>(outline[k] >> 33); };
-    auto colOf = [&](size_t k) { return static_cast<i64>((outline[k] >> 1) & 0xFFFFFFFFu); };
+        [&](i64 x, i64 y, bool on) {
+            if (on || gap.Paints()) outline.push_back({x, y, px[y * s.W() + x], on});
+        },
+        [&](i64 y, i64 x0, i64 x1) { wide.push_back({y, x0, x1}); });
     // Alternate fill: pixel centres between the 1st and 2nd, 3rd and 4th ... crossing.
     struct Edge {
         i64 y0, y1;
@@ -940,9 +1074,7 @@ void TCanvas::Polygon(const std::vector<TPoint>& points) {
     }
     std::sort(edges.begin(), edges.end(), [](const Edge& a, const Edge& b) { return a.y0 < b.y0; });
     const Ink brush = BrushInk(brush_, pen_.Mode());
-    const Ink pen = SolidInk(PixelOf(pen_.Color()), pen_.Mode());
-    const Ink gap = CanvasOps::GapInk(*this);
-    size_t nextEdge = 0, o = 0;
+    size_t nextEdge = 0, run = 0;
     std::vector<const Edge*> active;
     std::vector<double> xs;
     const i64 yStart = std::max<i64>(minY, 0), yEnd = std::min<i64>(maxY, s.H());
@@ -955,24 +1087,23 @@ void TCanvas::Polygon(const std::vector<TPoint>& points) {
         const double yc = y + 0.5;
         for (const Edge* e : active) xs.push_back(e->x0 + (yc - e->y0) * e->slope);
         std::sort(xs.begin(), xs.end());
-        while (o < outline.size() && rowOf(o) < y) ++o;
-        size_t rowEnd = o;
-        while (rowEnd < outline.size() && rowOf(rowEnd) == y) ++rowEnd;
+        while (run < wide.size() && wide[run].y < y) ++run;
         for (size_t i = 0; i + 1 < xs.size(); i += 2) {
-            i64 xa = static_cast<i64>(std::ceil(xs[i] - 0.5)), xb = static_cast<i64>(std::ceil(xs[i + 1] - 0.5));
-            xa = std::max<i64>(xa, 0);
-            xb = std::min<i64>(xb, s.W());
-            // Leave out the outline's pixels on this row.
-            for (size_t k = o; k < rowEnd && xa < xb; ++k) {
-                const i64 x = colOf(k);
-                if (x < xa || x >= xb) continue;
-                s.Span(y, xa, x, brush);
-                xa = x + 1;
+            i64 xa = static_cast<i64>(std::ceil(xs[i] - 0.5));
+            const i64 xb = static_cast<i64>(std::ceil(xs[i + 1] - 0.5));
+            for (size_t k = run; k < wide.size() && wide[k].y == y && xa < xb; ++k) {
+                if (wide[k].b <= xa || wide[k].a >= xb) continue;
+                s.Span(y, xa, wide[k].a, brush);
+                xa = wide[k].b;
             }
             s.Span(y, xa, xb, brush);
         }
     }
-    for (size_t k = 0; k < outline.size(); ++k) s.Plot(colOf(k), rowOf(k), (outline[k] & 1) ? gap : pen);
+    for (const Run& r : wide) s.Span(r.y, r.a, r.b, pen);
+    for (const Under& u : outline) {
+        const Ink& ink = u.on ? pen : gap;
+        px[u.y * s.W() + u.x] = ink.Paints() ? Mix(ink.mode, ink.color, u.before) : u.before;
+    }
     Changed();
 }
 

@@ -14,3 +14,5 @@ void BackendTextOut(TBitmap& target, int x, int y, const std::string& text, cons
                     uint32_t bk);
 // Advance width and cell height of the text in the font.
 void BackendTextExtent(const TFont& font, const std::string& text, int& width, int& height);
+// The bitmap's pixels are about to be freed or replaced: nothing may keep drawing on them.
+void BackendReleasePixels(const uint32_t* bits);

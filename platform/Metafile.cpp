@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <set>
 #include <string>
@@ -748,6 +749,13 @@ void CheckSize(int64_t w, int64_t h) {
 }
 
 }  // namespace
+
+void TMetafile::LoadFromFile(const std::string& path) {
+    std::error_code ec;
+    const uintmax_t size = std::filesystem::file_size(ResolvePath(path), ec);
+    if (!ec && size > MaxFileSize) Invalid();
+    TGraphic::LoadFromFile(path);
+}
 
 void TMetafile::LoadFromBytes(const uint8_t* data, size_t size) {
     if (size > MaxFileSize || size < 18) Invalid();

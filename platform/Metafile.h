@@ -4,6 +4,7 @@
 #include "Graphics.h"
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 // A recorded picture. Loading checks the header and that every record lies inside the
@@ -22,6 +23,8 @@ public:
     int Height() const override { return height_; }
     bool Enhanced() const { return enhanced_; }
     int RecordCount() const { return records_; }
+    // A file larger than MaxFileSize is not read.
+    void LoadFromFile(const std::string& path) override;
     void LoadFromBytes(const uint8_t* data, size_t size) override;
     void Draw(TCanvas& canvas, const TRect& dest) const override;
 

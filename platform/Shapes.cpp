@@ -29,12 +29,12 @@ void TShape::SetBounds(int left, int top, int width, int height) {
     if (picture_.Width() != Width() || picture_.Height() != Height()) dirty_ = true;
 }
 
-void TShape::Paint(TCanvas& canvas) {
+void TShape::Paint(TCanvas& canvas, int dx, int dy) {
     canvas.Pen().Assign(pen_);
     canvas.Brush().Assign(brush_);
     // The figure's box is inset by half the pen, so that a wide pen stays inside.
     const int pw = pen_.Width();
-    int x = pw / 2, y = pw / 2;
+    int x = pw / 2 - dx, y = pw / 2 - dy;
     int w = Width() - pw + 1, h = Height() - pw + 1;
     if (pw == 0) {
         --w;
@@ -58,17 +58,30 @@ void TShape::Paint(TCanvas& canvas) {
 
 const TBitmap& TShape::Picture() {
     const TColor back = Parent() ? Parent()->Color() : Color();
-    if (!dirty_ && back == pictureBack_ && picture_.Width() == Width() && picture_.Height() == Height())
+    // The part of the control to draw: all of it, unless it is too large for a bitmap.
+    TRect part = Rect(0, 0, Width(), Height());
+    if (Width() > MaxBitmapSide || Height() > MaxBitmapSide || int64_t(Width()) * Height() > MaxBitmapPixels) {
+        const int pw = Parent() ? Parent()->ClientWidth() : 0, ph = Parent() ? Parent()->ClientHeight() : 0;
+        part.Left = std::clamp(-Left(), 0, Width());
+        part.Top = std::clamp(-Top(), 0, Height());
+        part.Right = std::clamp(pw - Left(), part.Left, std::min(Width(), part.Left + MaxBitmapSide));
+        part.Bottom = std::clamp(ph - Top(), part.Top, std::min(Height(), part.Top + MaxBitmapSide));
+        if (int64_t(part.Width()) * part.Height() > MaxBitmapPixels) part.Bottom = part.Top + int(MaxBitmapPixels / std::max(part.Width(), 1));
+    }
+    const TPoint origin{part.Left, part.Top};
+    if (!dirty_ && back == pictureBack_ && origin == origin_ && picture_.Width() == part.Width() &&
+        picture_.Height() == part.Height())
         return picture_;
-    picture_.SetSize(Width(), Height());
+    picture_.SetSize(part.Width(), part.Height());
     if (!picture_.Empty()) {
         TCanvas& c = picture_.Canvas();
         c.Brush().SetBitmap(nullptr);
         c.Brush().SetStyle(bsSolid);
         c.Brush().SetColor(back);
-        c.FillRect(Rect(0, 0, Width(), Height()));
-        Paint(c);
+        c.FillRect(Rect(0, 0, part.Width(), part.Height()));
+        Paint(c, part.Left, part.Top);
     }
+    origin_ = origin;
     pictureBack_ = back;
     dirty_ = false;
     return picture_;

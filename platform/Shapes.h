@@ -21,11 +21,15 @@ public:
     TPen& Pen() { return pen_; }
     TBrush& Brush() { return brush_; }
 
-    // Draws the figure on a canvas whose origin is the control's top-left corner.
-    void Paint(TCanvas& canvas);
+    // Draws the figure on a canvas whose origin is the control's top-left corner, or the
+    // point (dx, dy) of the control.
+    void Paint(TCanvas& canvas, int dx = 0, int dy = 0);
     // The control's picture as shown: Width x Height, the figure over the parent's
-    // colour (redrawn when something changed).
+    // colour (redrawn when something changed). A control too large for a bitmap keeps
+    // only the part inside its parent's client area: PictureOrigin is then where that
+    // part starts in the control.
     const TBitmap& Picture();
+    TPoint PictureOrigin() const { return origin_; }
 
     void SetBounds(int left, int top, int width, int height) override;
     void SetParent(TWinControl* parent) override;  // window-system side
@@ -43,4 +47,5 @@ private:
     TBitmap picture_;
     bool dirty_ = true;
     TColor pictureBack_ = clNone;
+    TPoint origin_;
 };

@@ -9,10 +9,6 @@
 #include "StdCtrls.h"
 #include "SysUtils.h"
 #include "XFunctions.h"
-#if __has_include("ExtCtrls.h")
-#include "ExtCtrls.h"
-#define TOVAK_HAVE_IMAGE 1
-#endif
 
 #include <limits>
 #include <optional>
@@ -79,8 +75,6 @@ void SetCurrentButton(TButton* button) { CurrentButton.reset(button); }
 void SetCurrentSpeedButton(TSpeedButton* button) { CurrentSpeedButton.reset(button); }
 void SetCurrentEdit(TEdit* edit) { CurrentEdit.reset(edit); }
 void SetCurrentImage(TImage* image) { CurrentImage.reset(image); }
-#ifdef TOVAK_HAVE_IMAGE
-#endif
 
 void SetCurrentWidget(const std::string& kind, TControl* control) {
     if (TWeak<TControl>* current = CurrentOf(kind)) current->reset(control);

@@ -68,7 +68,7 @@ int64_t PosOrPastEnd(const std::string& sub, const std::string& s) {
 
 // ---- section driver ----
 
-void RunNativeCode(TLineArray nativeCode) {
+void RunNativeCode(const TLineArray& nativeCode) {
     static const std::unordered_map<std::string_view, TMarker> markerOfText = [] {
         std::unordered_map<std::string_view, TMarker> map;
         for (const TMarkerText& m : MarkerTexts) map.emplace(m.text, m.marker);

@@ -11,7 +11,7 @@ class TForm;
 // a section with first > last is empty.
 
 // ---- section driver ----
-void RunNativeCode(TLineArray nativeCode);
+void RunNativeCode(const TLineArray& nativeCode);
 bool HasFormItem(const TLineArray& nativeCode, int first, int last);
 void SetHostForm(bool hostMode, TForm* form);
 std::string GetObjectPath();

@@ -78,7 +78,7 @@ bool TIncludeExpander<Line>::Expand(TLines& text) {
                     break;
                 }
     }
-    text.clear();
+    text = TLines();
 
     std::vector<TLine<Line>> out;
     out.reserve(chunks[0].lines.size());

@@ -4,7 +4,6 @@
 #include "ScriptCompiler.h"
 #include "ScriptRules.h"
 #include "SysUtils.h"
-#include "TextFile.h"
 
 TFILELOADED CreateTable;
 

@@ -4,7 +4,6 @@
 #include "Forms.h"
 #include "ScriptLinker.h"
 #include "SysUtils.h"
-#include "TextFile.h"
 #include "linker12.h"
 
 #include <memory>
@@ -114,7 +113,7 @@ void LoadAndLink(const std::string& path) {
     CompiledFileName = path;
     TTextStore& store = LinkerTexts();
     store.Clear();
-    StartLinking(TakeScriptViews(path, store));
+    Views::StartLinking(TakeScriptViews(path, store));
     store.Clear();
 }
 

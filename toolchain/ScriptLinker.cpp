@@ -3,15 +3,12 @@
 #include "CMessages.h"
 #include "Compilator.h"
 #include "Compilator11.h"
-#include "Dialogs.h"
-#include "Forms.h"
 #include "HandOver.h"
+#include "IncludeExpander.h"
 #include "NativeCodeFile.h"
 #include "ScriptCompiler.h"
-#include "SysUtils.h"
-#include "IncludeExpander.h"
 #include "ScriptRules.h"
-#include "TextFile.h"
+#include "SysUtils.h"
 
 #include <cstdint>
 #include <string_view>
@@ -158,16 +155,25 @@ TTextStore& LinkerTexts() { return LinkTexts; }
 
 std::string GetLinkedScriptName() { return LinkedScriptName; }
 
+namespace {
+
+// On from the tagged text: the version 1.1.1 route or the object stages.
+void AfterTagging(TLineArray tagged) {
+    if (Version111Mode)
+        UnwrapItemsWithoutObjects(std::move(tagged));
+    else
+        SplitContainers(std::move(tagged));
+}
+
+}  // namespace
+
+namespace Views {
+
 void StartLinking(TLineViews lines) {
     ClearLinkerOutput();
     IncludeRerun = false;
     ResetLoadingStopped();
     PrepareForLinking(std::move(lines));
-}
-
-void StartLinking(const TLineArray& lines) {
-    StartLinking(ViewsOf(lines));
-    LinkTexts.Clear();
 }
 
 void PrepareForLinking(TLineViews lines) {
@@ -205,8 +211,6 @@ bool HasIncludeDirective(const TLineViews& lines) {
     return false;
 }
 
-bool HasIncludeDirective(const TLineArray& lines) { return HasIncludeDirective(ViewsOf(lines)); }
-
 // Takes the text as the reductions leave it and expands every block in one pass; the
 // result is what the reductions, run again after each block, would leave.
 void ExpandIncludes(TLineViews lines) {
@@ -214,6 +218,36 @@ void ExpandIncludes(TLineViews lines) {
     if (!LinkerIncludes.Expand(lines)) return;
     PrepareContainers(std::move(lines));
 }
+
+// The lines become strings here, each made once, tagged.
+void PrepareContainers(TLineViews lines) {
+    LinkerMessage(mkInformation, "   Prepiring containers");
+    TLineArray tagged = TagContainerLines(lines, false);
+    lines = TLineViews();
+    LinkTexts.Clear();
+    AfterTagging(std::move(tagged));
+}
+
+}  // namespace Views
+
+namespace {
+
+// A stage on strings: on views of them, then the texts of the include files go.
+template <class Stage>
+void OnViews(const TLineArray& lines, Stage stage) {
+    stage(ViewsOf(lines));
+    LinkTexts.Clear();
+}
+
+}  // namespace
+
+void StartLinking(TLineArray lines) { OnViews(lines, Views::StartLinking); }
+void PrepareForLinking(TLineArray lines) { OnViews(lines, Views::PrepareForLinking); }
+void ReduceWhitespace(TLineArray lines) { OnViews(lines, Views::ReduceWhitespace); }
+void ReduceAfterSemicolon(TLineArray lines) { OnViews(lines, Views::ReduceAfterSemicolon); }
+void ReduceComments(TLineArray lines) { OnViews(lines, Views::ReduceComments); }
+void ExpandIncludes(TLineArray lines) { OnViews(lines, Views::ExpandIncludes); }
+bool HasIncludeDirective(const TLineArray& lines) { return Views::HasIncludeDirective(ViewsOf(lines)); }
 
 std::string IncludeEntryFile(const std::string& entry) {
     std::string text = Copy(entry, 2, Length(entry) - 3);
@@ -234,21 +268,9 @@ TLineArray TagContainers(TLineArray lines) {
     return lines;
 }
 
-// The lines become strings here: most of them are tagged.
-void PrepareContainers(TLineViews lines) {
-    TLineArray text = LinesOf(lines);
-    lines = TLineViews();
-    LinkTexts.Clear();
-    PrepareContainers(std::move(text));
-}
-
 void PrepareContainers(TLineArray lines) {
     LinkerMessage(mkInformation, "   Prepiring containers");
-    TLineArray tagged = TagContainers(std::move(lines));
-    if (Version111Mode)
-        UnwrapItemsWithoutObjects(std::move(tagged));
-    else
-        SplitContainers(std::move(tagged));
+    AfterTagging(TagContainers(std::move(lines)));
 }
 
 void UnwrapItemsWithoutObjects(TLineArray lines) {

@@ -8,25 +8,21 @@
 
 #include <string>
 
-// The lines as views into texts that outlive the link (the script file's, or `lines`).
-void StartLinking(TLineViews lines);
-void StartLinking(const TLineArray& lines);
+void StartLinking(TLineArray lines);
 void SetVersion111Mode();
 // The texts whose lines the link holds as views.
 TTextStore& LinkerTexts();
 std::string GetLinkedScriptName();
 
 // The stages in calling order. Each takes its lines by value and ends by calling
-// the next one; the last calls the runtime. Up to the containers the lines are views
-// into the texts of their files; the container stage makes strings of them.
-void PrepareForLinking(TLineViews lines);
-void ReduceWhitespace(TLineViews lines);
-void ReduceAfterSemicolon(TLineViews lines);
-void ReduceComments(TLineViews lines);
-bool HasIncludeDirective(const TLineViews& lines);
+// the next one; the last calls the runtime. Given strings, the stages up to the
+// containers run on views of them (below).
+void PrepareForLinking(TLineArray lines);
+void ReduceWhitespace(TLineArray lines);
+void ReduceAfterSemicolon(TLineArray lines);
+void ReduceComments(TLineArray lines);
 bool HasIncludeDirective(const TLineArray& lines);
-void ExpandIncludes(TLineViews lines);
-void PrepareContainers(TLineViews lines);
+void ExpandIncludes(TLineArray lines);
 void PrepareContainers(TLineArray lines);
 void UnwrapItemsWithoutObjects(TLineArray lines);
 void SplitContainers(TLineArray lines);
@@ -34,6 +30,19 @@ void LinkObjects(TLineArray items, TLineArray objects, TLineArray text);
 void DeleteUnusedObjects(TLineArray items, TLineArray linked, TLineArray text);
 void ExpandCodeBack(TLineArray items, TLineArray kept, TLineArray text);
 void FinalizeLinking(TLineArray text);
+
+// The same stages as the pipeline runs them: the lines are views into the texts of their
+// files (LinkerTexts, or the caller's) up to the container stage, which makes strings.
+namespace Views {
+void StartLinking(TLineViews lines);
+void PrepareForLinking(TLineViews lines);
+void ReduceWhitespace(TLineViews lines);
+void ReduceAfterSemicolon(TLineViews lines);
+void ReduceComments(TLineViews lines);
+bool HasIncludeDirective(const TLineViews& lines);
+void ExpandIncludes(TLineViews lines);
+void PrepareContainers(TLineViews lines);
+}  // namespace Views
 
 // The work of single steps, without calling the next stage.
 // One pass of the four reductions.

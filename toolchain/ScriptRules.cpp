@@ -96,35 +96,59 @@ TContainerTag TaggedAs(std::string_view line) {
     }
 }
 
-void TagContainerLines(TLineArray& lines, bool tagCode) {
-    std::string container;
-    TContainerTag tag = TContainerTag::None;
-    for (std::string& line : lines) {
-        const char first = line.empty() ? '\0' : line[0];
-        if (first == '$') {
-            if (Copy(line, 2, Length(line) - 2) != "SHOWFORM") {
-                container = Copy(line, 2, Length(line) - 3);
-                line = "BEGIN " + container;
-                tag = ContainerTagOf(container, tagCode);
-            } else {
-                line = "BEGIN SHOWFORM END";
-                tag = TContainerTag::None;
-            }
-        } else if (first == '}') {
-            line = "END " + container;
-            tag = ContainerTagOf(container, tagCode);
-        } else if (first == '!') {
-            tag = TContainerTag::None;
-        } else if (ContainerTagOf(container, tagCode) == TContainerTag::Object) {
-            tag = TContainerTag::Object;
+TContainerWalk::TContainerWalk(bool tagCode) : tagCode_(tagCode) {}
+
+std::optional<std::string> TContainerWalk::Next(std::string_view line) {
+    const size_t n = line.size();
+    const char first = n ? line[0] : '\0';
+    std::string_view body = line;
+    std::string rewritten;
+    if (first == '$') {
+        // characters 2 to the last but one, and 2 to the third-last
+        if (line.substr(1, n >= 2 ? n - 2 : 0) != "SHOWFORM") {
+            container_ = std::string(line.substr(1, n >= 3 ? n - 3 : 0));
+            rewritten = "BEGIN " + container_;
+            tag_ = ContainerTagOf(container_, tagCode_);
+        } else {
+            rewritten = "BEGIN SHOWFORM END";
+            tag_ = TContainerTag::None;
         }
-        if (tag != TContainerTag::None) {
-            const std::string& t = ContainerTagText(tag);
-            line.reserve(t.size() + line.size() + 1);
-            line.insert(0, t);
-            line += '%';
-        }
+        body = rewritten;
+    } else if (first == '}') {
+        rewritten = "END " + container_;
+        body = rewritten;
+        tag_ = ContainerTagOf(container_, tagCode_);
+    } else if (first == '!') {
+        tag_ = TContainerTag::None;
+    } else if (ContainerTagOf(container_, tagCode_) == TContainerTag::Object) {
+        tag_ = TContainerTag::Object;
     }
+    if (tag_ == TContainerTag::None) {
+        if (body.data() == rewritten.data()) return rewritten;
+        return std::nullopt;
+    }
+    const std::string& t = ContainerTagText(tag_);
+    std::string tagged;
+    tagged.reserve(t.size() + body.size() + 1);
+    tagged.append(t).append(body).push_back('%');
+    return tagged;
+}
+
+void TagContainerLines(TLineArray& lines, bool tagCode) {
+    TContainerWalk walk(tagCode);
+    for (std::string& line : lines)
+        if (std::optional<std::string> next = walk.Next(line)) line = std::move(*next);
+}
+
+TLineArray TagContainerLines(const std::vector<std::string_view>& lines, bool tagCode) {
+    TContainerWalk walk(tagCode);
+    TLineArray tagged;
+    tagged.reserve(lines.size());
+    for (std::string_view line : lines) {
+        std::optional<std::string> next = walk.Next(line);
+        tagged.push_back(next ? std::move(*next) : std::string(line));
+    }
+    return tagged;
 }
 
 std::string TakeTagged(std::string& line, size_t tagLength) {

@@ -6,8 +6,10 @@
 
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 inline bool StartsWith(std::string_view line, std::string_view prefix) {
     return line.size() >= prefix.size() && std::memcmp(line.data(), prefix.data(), prefix.size()) == 0;
@@ -46,8 +48,21 @@ TContainerTag ContainerTagOf(const std::string& name, bool tagCode);
 const std::string& ContainerTagText(TContainerTag tag);
 // The tag a line begins with.
 TContainerTag TaggedAs(std::string_view line);
-// Containers to section markers, their lines tagged; the walk of both container stages.
+// The walk of both container stages: containers to section markers, their lines tagged.
+class TContainerWalk {
+public:
+    explicit TContainerWalk(bool tagCode);
+    // The next line as the walk rewrites it; none when it stays as it is.
+    std::optional<std::string> Next(std::string_view line);
+
+private:
+    bool tagCode_;
+    std::string container_;
+    TContainerTag tag_ = TContainerTag::None;
+};
 void TagContainerLines(TLineArray& lines, bool tagCode);
+// The same from views: every line is made a string once, tagged.
+TLineArray TagContainerLines(const std::vector<std::string_view>& lines, bool tagCode);
 // The text of a tagged line without its tag and its last character. The line keeps its
 // bare tag: the later stages only look at the tag of a place.
 std::string TakeTagged(std::string& line, size_t tagLength);

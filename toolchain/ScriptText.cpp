@@ -17,7 +17,8 @@ TLineViews SplitTextViews(std::string& text) {
         const size_t stop = lf ? static_cast<size_t>(lf - data) : end;
         size_t length = stop - start;
         // a CR that no LF follows is dropped; the one before the LF belongs to the break
-        if (std::memchr(data + start, '\r', length)) {
+        if (length && data[start + length - 1] == '\r') --length;
+        if (length && std::memchr(data + start, '\r', length)) {
             char* first = data + start;
             length = static_cast<size_t>(std::remove(first, first + length, '\r') - first);
         }

@@ -94,13 +94,10 @@ struct TTextsGuard {
     ~TTextsGuard() { ProjectTexts.Clear(); }
 };
 
-// The end of the include blocks: the container stage gets the lines as strings.
+// The end of the include blocks: the container stage makes strings of the lines.
 void ToContainers(TLineViews& text) {
     DropBlanks(text);
-    TFILELOADED lines = LinesOf(text);
-    text = TLineViews();
-    ProjectTexts.Clear();
-    WrapContainers(lines);
+    WrapContainers(text, ProjectTexts);
 }
 
 }  // namespace
@@ -118,14 +115,10 @@ void CompileProject(const std::string& path) {
         return !l.empty() && l != "\r" && l[0] != '#' && l != " " && l != "\t";
     });
     DropBlanks(lines);
-    TrimLeadingBlanks(lines);
+    Views::TrimLeadingBlanks(lines);
 }
 
-void TrimLeadingBlanks(TFILELOADED& lines) {
-    TTextsGuard guard;
-    TLineViews views = ViewsOf(lines);
-    TrimLeadingBlanks(views);
-}
+namespace Views {
 
 void TrimLeadingBlanks(TLineViews& lines) {
     for (std::string_view& line : lines) TrimLine(line);
@@ -167,6 +160,27 @@ void ExpandIncludeBlock(TLineViews& text) {
     if (!ProjectIncludes.Expand(text)) return;
     ToContainers(text);
 }
+
+}  // namespace Views
+
+namespace {
+
+// A stage on strings: on views of them; the include files' texts go afterwards.
+template <class Stage>
+void OnViews(const TFILELOADED& lines, Stage stage) {
+    TTextsGuard guard;
+    TLineViews views = ViewsOf(lines);
+    stage(views);
+}
+
+}  // namespace
+
+void TrimLeadingBlanks(TFILELOADED& lines) { OnViews(lines, Views::TrimLeadingBlanks); }
+void CutAfterTerminator(TFILELOADED& lines) { OnViews(lines, Views::CutAfterTerminator); }
+void RemoveBlockComments(TFILELOADED& lines) { OnViews(lines, Views::RemoveBlockComments); }
+void DispatchIncludesOrPreprocess(TFILELOADED& text) { OnViews(text, Views::DispatchIncludesOrPreprocess); }
+void ExpandIncludeBlock(TFILELOADED& text) { OnViews(text, Views::ExpandIncludeBlock); }
+bool HasIncludeBlock(const TFILELOADED& lines) { return Views::HasIncludeBlock(ViewsOf(lines)); }
 
 void LoadIncludeEntry(const std::string& entry, int slot) {
     if (slot < 0) return;

@@ -39,6 +39,13 @@ void WrapContainers(TFILELOADED& text) {
     SplitAndProcessContainers(text);
 }
 
+void WrapContainers(TLineViews& text, TTextStore& store) {
+    TFILELOADED tagged = TagContainerLines(text, true);
+    text = TLineViews();
+    store.Clear();
+    SplitAndProcessContainers(tagged);
+}
+
 void SplitAndProcessContainers(TFILELOADED& text) {
     // Count first, then take the lines, so each array is allocated once.
     size_t itemCount = 0, objectCount = 0, codeCount = 0;

@@ -3,11 +3,14 @@
 #pragma once
 
 #include "LineArray.h"
+#include "ScriptText.h"
 
 #include <string>
 
 // The stages rewrite the text in place; arrays taken by value are consumed.
 void WrapContainers(TFILELOADED& text);
+// The same on views, each line made a string once, tagged; then the store's texts go.
+void WrapContainers(TLineViews& text, TTextStore& store);
 void SplitAndProcessContainers(TFILELOADED& text);
 TFILELOADED MarkBlocks(TFILELOADED lines, const std::string& prefix);
 TFILELOADED UnwrapMembers(TFILELOADED lines);

@@ -93,3 +93,10 @@ void BackendTextExtent(const TFont& font, const std::string& text, int& width, i
     width = fm.horizontalAdvance(ToQString(text));
     height = fm.height();
 }
+
+void BackendReleasePixels(const uint32_t* bits) {
+    if (painter && bits && painter->bits == reinterpret_cast<const uchar*>(bits)) {
+        delete painter;
+        painter = nullptr;
+    }
+}

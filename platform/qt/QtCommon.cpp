@@ -238,29 +238,71 @@ TControl* ControlOfWidget(QWidget* w) {
     return nullptr;
 }
 
-// Graphic controls have no window of their own: they lie below every windowed sibling,
-// whatever the order in which they were placed. Windowed siblings lie above the graphic
-// ones, so the lowest of them is found from the top down.
 QRect GeometryOf(int left, int top, int width, int height) {
     constexpr int farOut = 1 << 28;
-    return QRect(std::clamp(left, -farOut, farOut), std::clamp(top, -farOut, farOut), std::clamp(width, 0, QWIDGETSIZE_MAX),
-                 std::clamp(height, 0, QWIDGETSIZE_MAX));
+    // The style paints buttons and boxes through an image of their whole size.
+    constexpr int maxSide = 8192;
+    return QRect(std::clamp(left, -farOut, farOut), std::clamp(top, -farOut, farOut), std::clamp(width, 0, maxSide),
+                 std::clamp(height, 0, maxSide));
 }
 
+// Graphic controls have no window of their own: they lie below every windowed sibling,
+// whatever the order in which they were placed. Children are stacked bottom first, so
+// each parent's children are its graphic controls, then its windowed ones; the lowest
+// windowed child of each parent is remembered so that placing a control costs no scan.
+static std::unordered_map<QWidget*, QPointer<QWidget>>& LowestWindowedOf() {
+    static std::unordered_map<QWidget*, QPointer<QWidget>> lowest;
+    return lowest;
+}
+
+static TControl* LinkedControl(QObject* o) {
+    auto* link = dynamic_cast<LinkBase*>(o);
+    return link ? link->control : nullptr;
+}
+
+// The lowest windowed child of parent other than except; null when it has none.
+static QWidget* LowestWindowed(QWidget* parent, QWidget* except) {
+    QPointer<QWidget>& cached = LowestWindowedOf()[parent];
+    if (cached && cached != except && cached->parentWidget() == parent && LinkedControl(cached)) return cached;
+    cached = nullptr;
+    const QObjectList& children = parent->children();
+    for (auto it = children.rbegin(); it != children.rend(); ++it) {
+        auto* child = qobject_cast<QWidget*>(*it);
+        TControl* other = child && child != except ? LinkedControl(child) : nullptr;
+        if (!other) continue;
+        if (dynamic_cast<TGraphicControl*>(other)) break;
+        cached = child;
+    }
+    return cached;
+}
+
+// After w was placed on top of its siblings: a graphic control goes down to the top of the
+// graphic ones.
 static void KeepGraphicControlsBelow(QWidget* w, TControl* c) {
     if (!dynamic_cast<TGraphicControl*>(c)) return;
-    const QObjectList& siblings = w->parentWidget()->children();
-    QWidget* lowestWindowed = nullptr;
-    for (auto it = siblings.rbegin(); it != siblings.rend(); ++it) {
-        auto* sibling = qobject_cast<QWidget*>(*it);
-        auto* link = dynamic_cast<LinkBase*>(sibling);
-        if (!link || sibling == w) continue;
-        TControl* other = link->control;
-        if (!other || other == c) continue;
-        if (dynamic_cast<TGraphicControl*>(other)) break;
-        lowestWindowed = sibling;
+    if (QWidget* lowest = LowestWindowed(w->parentWidget(), w)) w->stackUnder(lowest);
+}
+
+void StackOnTop(TControl* c, QWidget* w) {
+    if (!w->parentWidget()) return;
+    QPointer<QWidget>& cached = LowestWindowedOf()[w->parentWidget()];
+    if (cached == w) cached = nullptr;
+    w->raise();
+    KeepGraphicControlsBelow(w, c);
+}
+
+void StackAtBottom(TControl* c, QWidget* w) {
+    QWidget* parent = w->parentWidget();
+    if (!parent) return;
+    if (dynamic_cast<TGraphicControl*>(c)) {
+        w->lower();
+        return;
     }
-    if (lowestWindowed) w->stackUnder(lowestWindowed);
+    // A windowed control goes down to the bottom of the windowed ones.
+    QWidget* lowest = LowestWindowed(parent, w);
+    if (lowest) w->stackUnder(lowest);
+    else w->lower();
+    LowestWindowedOf()[parent] = w;
 }
 
 void TControlImpl::Attach(TControl* c) {

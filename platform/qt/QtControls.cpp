@@ -89,11 +89,11 @@ void TControl::Update() {
 }
 
 void TControl::BringToFront() {
-    if (impl_) impl_->widget->raise();
+    if (impl_) StackOnTop(this, impl_->widget);
 }
 
 void TControl::SendToBack() {
-    if (impl_) impl_->widget->lower();
+    if (impl_) StackAtBottom(this, impl_->widget);
 }
 
 bool BackendClientOrigin(const TControl* control, TPoint& origin) {

@@ -22,7 +22,8 @@ protected:
             QImage img(reinterpret_cast<const uchar*>(b.Bits()), b.Width(), b.Height(), b.Width() * 4,
                        QImage::Format_RGB32);
             QPainter p(this);
-            p.drawImage(0, 0, img);
+            const TPoint at = shape->PictureOrigin();
+            p.drawImage(at.X, at.Y, img);
         });
     }
 };

@@ -163,10 +163,10 @@ void TLabel::ApplyColor() {
 TPoint TLabel::TextExtent() const {
     EnsureQtApplication();
     const QFontMetrics metrics(ToQFont(Font()));
-    const QString text = DisplayText(Caption());
-    // An empty caption is one line high.
-    if (text.isEmpty()) return TPoint{0, metrics.height()};
-    const QRect r = metrics.boundingRect(QRect(0, 0, 0, 0), Qt::AlignLeft | Qt::AlignTop | Qt::TextExpandTabs, text);
+    QString text = DisplayText(Caption());
+    // An empty caption is measured as one blank, as on the desktop.
+    if (text.isEmpty()) text = QStringLiteral(" ");
+    const QRect r = metrics.boundingRect(QRect(0, 0, 0, 0), Qt::AlignLeft | Qt::AlignTop | Qt::TextExpandTabs | Qt::TextIncludeTrailingSpaces, text);
     return TPoint{r.width(), r.height()};
 }
 

@@ -24,7 +24,7 @@ std::string Script(const std::string& animateMembers, const std::string& code = 
 
 // 16 x 16 frames: red, then blue; 5 frames a second.
 std::string RedBlueClip() {
-    ClipSpec s;
+    ClipParts s;
     s.width = 16;
     s.height = 16;
     s.palette = {0, 0xFF0000, 0x0000FF};
@@ -81,7 +81,7 @@ TEST_F(Clips, ErrorsEndTheStartUp) {
     dir_.write("clip.avi", RedBlueClip());
     dir_.write("notes.avi", "not a clip");
     dir_.write("sound.avi", [] {
-        ClipSpec s;
+        ClipParts s;
         s.palette = {0, 0xFF};
         s.frames = {SolidFrame8(4, 2, 1)};
         s.audio = true;
@@ -90,14 +90,14 @@ TEST_F(Clips, ErrorsEndTheStartUp) {
     std::string clip = RedBlueClip();
     dir_.write("cut.avi", clip.substr(0, clip.size() / 2));
     dir_.write("huge.avi", [] {
-        ClipSpec s;
+        ClipParts s;
         s.width = 0x7FFFFFFF;
         s.height = 0x7FFFFFFF;
         s.frames = {""};
         return MakeAvi(s);
     }());
     dir_.write("zero.avi", [] {
-        ClipSpec s;
+        ClipParts s;
         s.width = 0;
         s.height = 0;
         s.frames = {""};

@@ -117,6 +117,33 @@ TEST_F(Clicks, RunStartsTheProgramWithoutArguments) {
     EXPECT_EQ(r.exitCode, 0) << r.err;
 }
 
+TEST_F(Clicks, AFailedStartWritesOneLineAndTheProgramGoesOn) {
+    const std::string plain = dir_.write("not a program", "echo never\n");
+    const std::string path = dir_.write(
+        "fail.tvo", Script("Actions", "var run=\"@run(button,'" + plain + "')\";\r\nvar msg=\"@msg(button,'after')\";\r\n",
+                           "property width=300;\r\nproperty height=200;\r\n",
+                           "create button [Button1];\r\ncreate button [Button2];\r\n",
+                           "Button1 {\r\nproperty left=20;\r\nproperty top=20;\r\nevent onclick=$run;\r\n}\r\n"
+                           "Button2 {\r\nproperty left=20;\r\nproperty top=80;\r\nevent onclick=$msg;\r\n}\r\n"));
+    Process tovak({bin_, path}, Xvfb::Shared().QtEnv());
+    auto window = Start(tovak, "Actions");
+    ASSERT_TRUE(window) << tovak.Wait(1000).err;
+    ASSERT_TRUE(ClickInWindow(display_, *window, 30, 30));
+    // The second button's box shows that the first click has been handled.
+    ASSERT_TRUE(ClickInWindow(display_, *window, 30, 90));
+    auto box = WaitForBox(display_, tovak.Pid(), {window->id});
+    ASSERT_TRUE(box) << tovak.Wait(1000).err;
+    ASSERT_TRUE(AnswerBox(display_, *box));
+    ASSERT_TRUE(WaitUntil([&] { return !WindowNow(display_, box->id); }));
+    ASSERT_TRUE(CloseWindow(display_, window->id));
+    const ProcessResult r = tovak.Wait(10000);
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    const std::string line = "Could not start \"" + plain + "\": Permission denied\n";
+    const size_t at = r.err.find(line);
+    EXPECT_NE(at, std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("Could not start", at + 1), std::string::npos) << r.err;
+}
+
 TEST_F(Clicks, ScriptOpensASecondWindowForAPathWithABlank) {
     const std::string second =
         dir_.write("second window.tvo", Script("Second window", "", "property left=400;\r\nproperty top=300;\r\n"));

@@ -25,7 +25,7 @@ protected:
         Application->Initialize();
         form_ = new TForm(nullptr);
         form_->SetBounds(0, 0, 300, 200);
-        ClipSpec s;
+        ClipParts s;
         s.palette = {0, Red, Green, Blue};
         s.frames = {SolidFrame8(4, 2, 1), SolidFrame8(4, 2, 2), SolidFrame8(4, 2, 3)};
         s.rate = 100;  // 10 ms a frame
@@ -148,7 +148,7 @@ TEST_F(Animation, APlayingControlGoesWithItsWindow) {
 }
 
 TEST_F(Animation, TransparentPixelsAreTheFirstFramesTopLeftColour) {
-    ClipSpec s;
+    ClipParts s;
     s.palette = {0, Red, Green};
     // bottom row red, top row green: the top-left pixel is green
     s.frames = {std::string("\1\1\1\1\2\2\2\2", 8), SolidFrame8(4, 2, 2)};
@@ -165,7 +165,7 @@ TEST_F(Animation, TransparentPixelsAreTheFirstFramesTopLeftColour) {
 // The frame reaches the screen: centred in the box, the clip's background left out so that
 // the control's colour (its parent's) shows.
 TEST_F(Animation, TheWidgetPaintsTheFrame) {
-    ClipSpec s;
+    ClipParts s;
     s.palette = {0, Red, Blue};
     s.frames = {std::string("\2\2\2\2\2\1\2\2", 8)};  // top row: blue, red, blue, blue
     std::string path = dir_.write("paint.avi", MakeAvi(s));

@@ -30,8 +30,8 @@ std::string Message(const std::string& bytes) {
     return "(opened)";
 }
 
-ClipSpec ThreeColours() {
-    ClipSpec s;
+ClipParts ThreeColours() {
+    ClipParts s;
     s.palette = {0, Red, Green, Blue};
     s.frames = {SolidFrame8(4, 2, 1), SolidFrame8(4, 2, 2), SolidFrame8(4, 2, 3)};
     return s;
@@ -58,7 +58,7 @@ TEST(AviClip, FrameTimeFromTheStreamRate) {
     struct Case { uint32_t scale, rate; int ms; } cases[] = {
         {1, 15, 67}, {100, 1000, 100}, {1, 1000, 10}, {1, 100000, 10}, {100, 1, 10000}, {0, 10, 100}};
     for (const Case& c : cases) {
-        ClipSpec s = ThreeColours();
+        ClipParts s = ThreeColours();
         s.scale = c.scale;
         s.rate = c.rate;
         EXPECT_EQ(Load(MakeAvi(s)).FrameInterval(), c.ms) << c.scale << "/" << c.rate;
@@ -86,7 +86,7 @@ TEST(AviClip, RowOrderAndPixelFormats) {
         int stride = (2 * c.bits + 31) / 32 * 4;  // two pixels a row
         std::string row0 = c.bottomLeft + std::string(static_cast<size_t>(stride - bpp), '\0');
         std::string row1 = c.topLeft + std::string(static_cast<size_t>(stride - bpp), '\0');
-        ClipSpec s;
+        ClipParts s;
         s.width = 2;
         s.height = c.topDown ? -2 : 2;
         s.bits = c.bits;
@@ -101,7 +101,7 @@ TEST(AviClip, RowOrderAndPixelFormats) {
 }
 
 TEST(AviClip, Rle8RunsLiteralsDeltasAndDroppedFrames) {
-    ClipSpec s;
+    ClipParts s;
     s.width = 6;
     s.height = 2;
     s.compression = 1;
@@ -145,7 +145,7 @@ TEST(AviClip, Rle8HostileDataStaysInsideThePicture) {
         std::string(300, '\0'),
     };
     for (const std::string& f : frames) {
-        ClipSpec s;
+        ClipParts s;
         s.width = 3;
         s.height = 3;
         s.compression = 1;
@@ -162,31 +162,31 @@ std::string WithByte(std::string s, size_t at, char v) {
 }
 
 TEST(AviClip, ClipsThatCannotBeOpened) {
-    auto spec = [](auto change) {
-        ClipSpec s = ThreeColours();
+    auto clipWith = [](auto change) {
+        ClipParts s = ThreeColours();
         change(s);
         return MakeAvi(s);
     };
     std::string good = MakeAvi(ThreeColours());
     size_t moviAt = good.find("movi");
     struct Case { const char* name; std::string bytes; } cases[] = {
-        {"a sound stream", spec([](ClipSpec& s) { s.audio = true; })},
-        {"RLE4", spec([](ClipSpec& s) { s.compression = 2; s.bits = 4; })},
-        {"another codec", spec([](ClipSpec& s) { s.compression = 0x47504A4D; })},
-        {"4 bits uncompressed", spec([](ClipSpec& s) { s.bits = 4; })},
-        {"RLE8 of 24 bits", spec([](ClipSpec& s) { s.compression = 1; s.bits = 24; })},
-        {"zero width", spec([](ClipSpec& s) { s.width = 0; })},
-        {"zero height", spec([](ClipSpec& s) { s.height = 0; })},
-        {"huge frames", spec([](ClipSpec& s) { s.width = 60000; s.height = 60000; })},
-        {"too many pixels", spec([](ClipSpec& s) { s.width = 4097; s.height = 4096; })},
-        {"found by the fuzzer: 8198 x 14851 RLE8", spec([](ClipSpec& s) {
+        {"a sound stream", clipWith([](ClipParts& s) { s.audio = true; })},
+        {"RLE4", clipWith([](ClipParts& s) { s.compression = 2; s.bits = 4; })},
+        {"another codec", clipWith([](ClipParts& s) { s.compression = 0x47504A4D; })},
+        {"4 bits uncompressed", clipWith([](ClipParts& s) { s.bits = 4; })},
+        {"RLE8 of 24 bits", clipWith([](ClipParts& s) { s.compression = 1; s.bits = 24; })},
+        {"zero width", clipWith([](ClipParts& s) { s.width = 0; })},
+        {"zero height", clipWith([](ClipParts& s) { s.height = 0; })},
+        {"huge frames", clipWith([](ClipParts& s) { s.width = 60000; s.height = 60000; })},
+        {"too many pixels", clipWith([](ClipParts& s) { s.width = 4097; s.height = 4096; })},
+        {"found by the fuzzer: 8198 x 14851 RLE8", clipWith([](ClipParts& s) {
              s.compression = 1;
              s.width = 8198;
              s.height = 14851;
          })},
-        {"no frames", spec([](ClipSpec& s) { s.frames.clear(); })},
-        {"a frame shorter than the picture", spec([](ClipSpec& s) { s.frames[1].resize(5); })},
-        {"top-down RLE", spec([](ClipSpec& s) { s.compression = 1; s.height = -2; })},
+        {"no frames", clipWith([](ClipParts& s) { s.frames.clear(); })},
+        {"a frame shorter than the picture", clipWith([](ClipParts& s) { s.frames[1].resize(5); })},
+        {"top-down RLE", clipWith([](ClipParts& s) { s.compression = 1; s.height = -2; })},
         {"not RIFF", WithByte(good, 0, 'X')},
         {"not AVI", WithByte(good, 11, 'X')},
         {"RIFF size past the file", WithByte(good, 7, '\x7F')},

@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <functional>
+#include <memory>
 #include <set>
 #include <string>
 #include <utility>
@@ -211,7 +212,19 @@ TEST(Canvas, DashedPensAtWidthOneSolidWhenWider) {
         f.C().MoveTo(0, 4);
         f.C().LineTo(101, 4);
         for (int x = 0; x < 101; ++x) ASSERT_NE(f.At(x, 4), Back) << style << " x=" << x;
-        // Width 2: solid, like a solid pen of width 2.
+        // Width 2: solid, like a solid pen of width 2; the alternate style stays one pixel.
+        if (style == psAlternate) {
+            Fixture wide(120, 8), thin(120, 8);
+            wide.C().Pen().SetStyle(style);
+            wide.C().Pen().SetWidth(5);
+            thin.C().Pen().SetStyle(style);
+            for (Fixture* g : {&wide, &thin}) {
+                g->C().MoveTo(3, 4);
+                g->C().LineTo(100, 4);
+            }
+            EXPECT_EQ(wide.Touched(), thin.Touched());
+            continue;
+        }
         Fixture solid(120, 8), dashed(120, 8);
         solid.C().Pen().SetWidth(2);
         dashed.C().Pen().SetWidth(2);
@@ -222,6 +235,24 @@ TEST(Canvas, DashedPensAtWidthOneSolidWhenWider) {
         }
         EXPECT_EQ(solid.Touched(), dashed.Touched()) << style;
         EXPECT_GT(solid.Touched().size(), 97u * 2 - 1);
+    }
+}
+
+TEST(Canvas, DashedCurvesFollowTheOutlineWhateverIsClipped) {
+    for (TPenStyle style : {psDot, psAlternate, psDashDot}) {
+        Fixture solid(100, 60), dashed(100, 60), shifted(60, 60);
+        for (Fixture* f : {&solid, &dashed, &shifted}) f->C().Brush().SetStyle(bsClear);
+        dashed.C().Pen().SetStyle(style);
+        shifted.C().Pen().SetStyle(style);
+        solid.C().Ellipse(10, 5, 80, 50);
+        dashed.C().Ellipse(10, 5, 80, 50);
+        shifted.C().Ellipse(-30, 5, 40, 50);  // the same ellipse, 40 pixels to the left, cut by the edge
+        const auto all = solid.Touched(), some = dashed.Touched();
+        for (auto p : some) ASSERT_TRUE(all.count(p)) << "a dash off the outline";
+        EXPECT_GT(some.size(), all.size() / 3) << style;
+        EXPECT_LT(some.size(), all.size() * 3 / 4) << style;
+        for (int y = 0; y < 60; ++y)
+            for (int x = 40; x < 60; ++x) ASSERT_EQ(shifted.At(x - 40, y), dashed.At(x, y)) << style << " " << x << "," << y;
     }
 }
 
@@ -273,6 +304,32 @@ TEST(Canvas, XorTwiceRestoresTheImage) {
         f.C().LineTo(63, 0);
     }
     EXPECT_TRUE(f.Touched().empty());
+}
+
+TEST(Canvas, NoPixelOfAFigureIsMixedTwice) {
+    // Over black, one XOR leaves the pen or the brush colour; a second one would leave
+    // their XOR (or black again).
+    const std::function<void(TCanvas&)> figures[] = {
+        [](TCanvas& c) { c.Polygon({{5, 5}, {60, 10}, {10, 60}, {50, 50}, {30, 2}}); },
+        [](TCanvas& c) { c.Pie(4, 4, 60, 50, 60, 20, 20, 4); },
+        [](TCanvas& c) { c.Chord(4, 4, 60, 50, 60, 20, 20, 4); },
+        [](TCanvas& c) { c.RoundRect(4, 4, 60, 50, 20, 14); },
+        [](TCanvas& c) { c.Ellipse(4, 4, 60, 50); },
+    };
+    for (int width : {1, 4})
+        for (const auto& draw : figures) {
+            Fixture f;
+            f.Fill(clBlack);
+            f.C().Pen().SetMode(pmXor);
+            f.C().Pen().SetWidth(width);
+            f.C().Pen().SetColor(RGB(0xF0, 0, 0));
+            f.C().Brush().SetColor(RGB(0, 0x0F, 0));
+            draw(f.C());
+            std::set<TColor> seen;
+            for (int y = 0; y < 64; ++y)
+                for (int x = 0; x < 64; ++x) seen.insert(f.At(x, y));
+            EXPECT_EQ(seen, (std::set<TColor>{clBlack, RGB(0xF0, 0, 0), RGB(0, 0x0F, 0)})) << "width " << width;
+        }
 }
 
 // ---- brushes ----
@@ -336,6 +393,39 @@ TEST(Canvas, EllipseExtentsAndSymmetryForManyBoxSizes) {
                         ASSERT_EQ(f.At(x, y), f.At(x, my)) << w << "x" << h << " at " << x << "," << y;
                     }
             }
+}
+
+TEST(Canvas, RoundRectExtentsSymmetryAndCorners) {
+    for (int corner : {0, 1, 2, 5, 12, 30, 100})
+        for (int w : {3, 10, 31, 40})
+            for (int h : {3, 9, 40}) {
+                Fixture f(48, 48);
+                f.C().RoundRect(2, 3, 2 + w, 3 + h, corner, corner);
+                ASSERT_EQ(f.Extent(), Rect(2, 3, 2 + w, 3 + h)) << w << "x" << h << " corner " << corner;
+                for (int y = 3; y < 3 + h; ++y)
+                    for (int x = 2; x < 2 + w; ++x) {
+                        ASSERT_EQ(f.At(x, y), f.At(2 + w - 1 - (x - 2), y));
+                        ASSERT_EQ(f.At(x, y), f.At(x, 3 + h - 1 - (y - 3)));
+                    }
+                // No corner below two pixels; a large one cuts the box's corner pixel off.
+                if (corner <= 1) {
+                    EXPECT_EQ(f.At(2, 3), clRed);
+                }
+                if (corner >= 12 && w >= 31 && h >= 40) {
+                    EXPECT_EQ(f.At(2, 3), Back);
+                }
+            }
+}
+
+TEST(Canvas, DashedRectangleFollowsItsFrame) {
+    Fixture solid, dashed;
+    for (Fixture* f : {&solid, &dashed}) f->C().Brush().SetStyle(bsClear);
+    dashed.C().Pen().SetStyle(psAlternate);
+    solid.C().Rectangle(5, 5, 25, 15);
+    dashed.C().Rectangle(5, 5, 25, 15);
+    const auto all = solid.Touched(), some = dashed.Touched();
+    for (auto p : some) ASSERT_TRUE(all.count(p));
+    EXPECT_EQ(some.size(), all.size() / 2);  // every other pixel of the 56 round the frame
 }
 
 TEST(Canvas, EllipseOutlineIsClosedAndFillInside) {
@@ -491,6 +581,26 @@ TEST(Canvas, TextOutTakesTheTopOfTheCellAndMovesNothing) {
     EXPECT_EQ(f.Extent(), Rect(10, 20, 10 + w, 20 + h));
     f.C().Font().SetSize(20);
     EXPECT_GT(f.C().TextHeight("Hello"), h);
+}
+
+TEST(Canvas, TextOnBitmapsThatComeAndGo) {
+    // Text is drawn on the current pixels even when a bitmap was freed, resized or loaded.
+    for (int i = 0; i < 4; ++i) {
+        auto b = std::make_unique<TBitmap>();
+        b->SetSize(40 + i, 20);
+        b->Canvas().TextOut(1, 1, "Ab");
+        b->SetSize(30, 30);
+        b->Canvas().Brush().SetStyle(bsClear);
+        b->Canvas().Font().SetColor(clRed);
+        b->Canvas().TextOut(2, 2, "Ab");
+        bool red = false;
+        for (int y = 0; y < 30; ++y)
+            for (int x = 0; x < 30; ++x) red = red || b->Canvas().Pixel(x, y) == clRed;
+        EXPECT_TRUE(red);
+        TBitmap copy(*b);
+        *b = copy;
+        b->Canvas().TextOut(2, 2, "Ab");
+    }
 }
 
 // ---- blits ----

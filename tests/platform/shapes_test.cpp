@@ -87,6 +87,18 @@ TEST_F(ShapeOnForm, ChangesRedrawThePicture) {
     EXPECT_EQ(shape->Picture().Height(), 20);
 }
 
+TEST_F(ShapeOnForm, TooLargeForABitmapKeepsThePartInsideItsParent) {
+    form.SetClientWidth(300);
+    form.SetClientHeight(200);
+    shape->SetBounds(-100000, 10, 200000, 100);
+    const TBitmap& b = shape->Picture();
+    EXPECT_EQ(shape->PictureOrigin(), Point(100000, 0));
+    EXPECT_EQ(b.Width(), 300);
+    EXPECT_EQ(b.Height(), 100);
+    EXPECT_EQ(At(10, 0), clBlack);  // the top edge
+    EXPECT_EQ(At(10, 50), clWhite);
+}
+
 TEST_F(ShapeOnForm, ShownBelowWindowedSiblingsAndPaintsItsPicture) {
     auto* list = new TListBox(&form);
     list->SetParent(&form);

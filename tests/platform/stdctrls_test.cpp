@@ -58,6 +58,12 @@ TEST_F(Controls, LabelSizesItselfToItsCaptionAndFont) {
     EXPECT_EQ(label->Height(), 3 * oneLineHeight);
     EXPECT_EQ(static_cast<QLabel*>(WidgetOf(label))->text(), "one\ntwo\nthree");
 
+    // An empty caption keeps the height of a line and the width of a blank.
+    label->SetCaption("");
+    EXPECT_EQ(label->Height(), oneLineHeight);
+    EXPECT_GT(label->Width(), 0);
+    EXPECT_LT(label->Width(), shortWidth);
+
     label->SetCaption("Hi");
     label->Font().SetSize(20);
     EXPECT_GT(label->Height(), oneLineHeight) << "the size follows the font";
@@ -109,6 +115,25 @@ TEST_F(Controls, GraphicControlsLieBelowWindowedOnes) {
     EXPECT_LT(StackIndex(label), StackIndex(edit));
     EXPECT_LT(StackIndex(speed), StackIndex(edit));
     EXPECT_LT(StackIndex(label), StackIndex(speed)) << "graphic controls keep their order among themselves";
+
+    // Bringing to the front and sending to the back keep it as well.
+    label->BringToFront();
+    EXPECT_LT(StackIndex(label), StackIndex(button));
+    EXPECT_GT(StackIndex(label), StackIndex(speed));
+    edit->SendToBack();
+    EXPECT_LT(StackIndex(edit), StackIndex(button));
+    EXPECT_GT(StackIndex(edit), StackIndex(label));
+    speed->SendToBack();
+    EXPECT_EQ(StackIndex(speed), 0);
+    button->BringToFront();
+    auto* label2 = new TLabel(form_.get());
+    label2->SetParent(form_.get());
+    EXPECT_LT(StackIndex(label2), StackIndex(edit));
+    EXPECT_GT(StackIndex(label2), StackIndex(label));
+    delete edit;
+    auto* label3 = new TLabel(form_.get());
+    label3->SetParent(form_.get());
+    EXPECT_LT(StackIndex(label3), StackIndex(button)) << "after the lowest windowed control went";
 
     // Controls placed while the window had no widgets yet keep the rule too.
     TForm late(nullptr);
@@ -202,6 +227,24 @@ TEST_F(Controls, AControlThatFreesItselfInItsClickIsNotUsedAgain) {
         EXPECT_EQ(victim.get(), nullptr) << kind;
         if (victim.get()) delete victim.get();
     }
+}
+
+TEST_F(Controls, HugeControlsPaint) {
+    // Qt's style paints a button through an image of its size: the screen size is bounded.
+    auto* button = new TButton(form_.get());
+    auto* speed = new TSpeedButton(form_.get());
+    auto* edit = new TEdit(form_.get());
+    for (TControl* c : std::initializer_list<TControl*>{button, speed, edit}) {
+        c->SetParent(form_.get());
+        c->SetBounds(-2147483647 - 1, 2147483647, 2147483647, 20000);
+        EXPECT_EQ(c->Width(), 2147483647);
+        c->SetBounds(0, 0, 2147483647, 20000);
+        QWidget* w = WidgetOf(c);
+        EXPECT_LE(w->width(), 8192);
+        EXPECT_FALSE(w->grab(QRect(0, 0, 50, 50)).isNull());
+    }
+    QApplication::processEvents();
+    EXPECT_FALSE(WidgetOf(form_.get())->grab().isNull());
 }
 
 }  // namespace

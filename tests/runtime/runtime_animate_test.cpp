@@ -17,7 +17,7 @@
 namespace {
 
 std::string Clip(int frames) {
-    ClipSpec s;
+    ClipParts s;
     s.palette = {0, 0xFF0000, 0x00FF00, 0x0000FF};
     for (int i = 0; i < frames; ++i) s.frames.push_back(SolidFrame8(4, 2, static_cast<uint8_t>(1 + i % 3)));
     return MakeAvi(s);
@@ -98,7 +98,7 @@ TEST_F(AnimateKind, TheErrorsOfThePlatform) {
     ModalBoxes boxes;
     std::string bad = dir_.write("bad.avi", "RIFF\x04\0\0\0AVI ");
     std::string sound = dir_.write("sound.avi", [] {
-        ClipSpec s;
+        ClipParts s;
         s.palette = {0, 0xFF};
         s.frames = {SolidFrame8(4, 2, 1)};
         s.audio = true;

@@ -325,6 +325,20 @@ TEST_F(ClickActionsInScripts, GetFromShowsWhileTheWindowIsBuilt) {
     EXPECT_EQ(Widget("Button1")->OnClick, nullptr);
 }
 
+TEST_F(ClickActionsInScripts, AnImageKeepsTheCaseOfItsActions) {
+    {
+        ModalBoxes boxes;
+        Run({{"image Image1", {"event onclick=@getfrom(Ready);", "event onclick=@msg(image,'X y');"}},
+             {"image Image2", {"property left=120;", "event onclick=@actualize(Button);"}},
+             {"button Button1", {"property top=120;", "event onclick=@actualize(image);"}}});
+        ASSERT_EQ(boxes.Count(), 1u);
+        EXPECT_EQ(boxes.Boxes()[0].text, "Ready");
+    }
+    EXPECT_EQ(Widget("Image2")->OnClick, &ActualizeClick);
+    EXPECT_EQ(Widget("Button1")->OnClick, nullptr);
+    EXPECT_EQ(Click("Image1"), Texts{"X y"});
+}
+
 TEST_F(ClickActionsInScripts, ActualizeReportsTheUpdateAlsoOnAnEdit) {
     Run({{"button Button1", {"event onclick=@actualize(button);"}},
          {"edit Edit2", {"event onclick=@actualize(edit);"}}});

@@ -16,8 +16,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <functional>
 #include <random>
+
+#include <unistd.h>
 
 namespace {
 
@@ -322,6 +325,20 @@ TEST_F(Widgets, FileLookUpRule) {
     EXPECT_EQ(FindObjectFile("folder"), std::nullopt) << "a folder is no file";
     EXPECT_EQ(FindObjectFile("missing.bmp"), std::nullopt);
     EXPECT_EQ(FindObjectFile(""), std::nullopt);
+    // Third, the program folder (from another current folder than the program's).
+    const std::string savedDir = GetCurrentDir();
+    ASSERT_EQ(::chdir(dir.path().c_str()), 0);
+    const std::string beside = "widgets-test-" + std::to_string(::getpid()) + ".bmp";
+    {
+        std::FILE* f = std::fopen((ProgramFolder() + beside).c_str(), "w");
+        ASSERT_NE(f, nullptr);
+        std::fclose(f);
+    }
+    EXPECT_EQ(FindObjectFile(beside), ProgramFolder() + beside);
+    dir.write("objects/" + beside, "o");
+    EXPECT_EQ(FindObjectFile(beside), objects + beside) << "the object path comes first";
+    std::remove((ProgramFolder() + beside).c_str());
+    ASSERT_EQ(::chdir(savedDir.c_str()), 0);
     // Backslashes as scripts write them.
     SetObjectPath(dir.path() + "\\objects\\");
     EXPECT_EQ(FindObjectFile("pic.bmp"), objects + "pic.bmp");

@@ -13,7 +13,7 @@ namespace {
 std::string List(const std::string& type, const std::string& body) { return RiffChunk("LIST", type + body); }
 }  // namespace
 
-std::string MakeAvi(const ClipSpec& s) {
+std::string MakeAvi(const ClipParts& s) {
     uint32_t streams = s.audio ? 2 : 1;
     std::string avih = Le32(1000000u * s.scale / (s.rate ? s.rate : 1)) + Le32(0) + Le32(0) + Le32(0x10) +
                        Le32(static_cast<uint32_t>(s.frames.size())) + Le32(0) + Le32(streams) + Le32(0) +

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-struct ClipSpec {
+struct ClipParts {
     int width = 4;
     int height = 2;
     int bits = 8;
@@ -18,7 +18,7 @@ struct ClipSpec {
     bool audio = false;                // adds an "auds" stream
 };
 
-std::string MakeAvi(const ClipSpec& spec);
+std::string MakeAvi(const ClipParts& parts);
 // An uncompressed 8-bit frame (rows padded to 4 bytes) whose every pixel is the index.
 std::string SolidFrame8(int width, int height, uint8_t index);
 // An RLE8 frame that fills every row with the index, then ends the picture.

@@ -16,6 +16,7 @@ protected:
         SetOutputListBox(list);
     }
     void TearDown() override {
+        SetOutputListBox(nullptr);
         delete list;
         Application->ResetTerminate();  // a head that selects no pipeline asks to end
     }

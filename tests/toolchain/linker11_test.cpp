@@ -118,12 +118,13 @@ TEST(Linker11Reductions, Rules) {
 TEST(ScriptText, ViewsSplitLikeTheTextFileReader) {
     std::vector<std::string> texts = {"", "a", "a\n", "a\r\nb", "\r\n\r\n", "a\rb\r\r\nc\r", "x\x1ay\nz",
                                       "\x1a", "\n\n\n", "ab\r", std::string("a\0b\n", 4)};
+    const std::string alphabet("ab \r\n\x1a;\0", 8);
     unsigned seed = 7;
     for (int i = 0; i < 300; ++i) {
         std::string t;
         for (int k = 0; k < 40; ++k) {
             seed = seed * 1103515245u + 12345u;
-            t += "ab \r\n\x1a;"[(seed >> 16) % 8];  // the closing NUL too
+            t += alphabet[(seed >> 16) % alphabet.size()];
         }
         texts.push_back(t);
     }
@@ -837,7 +838,7 @@ TEST_F(Linker11, NativeCodeFileFailureStopsTheLink) {
     setenv("TEMP", (temp_.path() + "/missing").c_str(), 1);
     Runs.clear();
     try {
-        StartLinking(TLineArray{"a;"});
+        StartLinking({"a;"});
         ADD_FAILURE() << "no error";
     } catch (const EInOutError& e) {
         EXPECT_EQ(e.Message(), "Path not found");
