@@ -17,12 +17,7 @@ void TGraphic::SetTransparent(bool v) {
 }
 
 void TGraphic::LoadFromFile(const std::string& path) {
-    std::string data;
-    try {
-        data = ReadFileBytes(ResolvePath(path));
-    } catch (const EInOutError& e) {
-        throw EFOpenError(Format("Cannot open file \"%s\". %s", {path, e.Message()}));
-    }
+    const std::string data = ReadStreamFile(path);
     LoadFromBytes(reinterpret_cast<const uint8_t*>(data.data()), data.size());
 }
 

@@ -63,10 +63,6 @@ private:
 
 bool IsValidIdent(const std::string& name);
 
-// The stream error of a file that cannot be created or written: "Cannot create file "%s". %s"
-// (its counterpart for opening is EFOpenError, "Cannot open file "%s". %s").
-TOVAK_EXCEPTION_CLASS(EFCreateError, Exception)
-
 // Lines of a file as a string list reads them: CR, LF and CR LF each end a line, every
 // other byte is kept (character 26 and NUL too). EFOpenError when it cannot be read.
 std::vector<std::string> ReadStringsFile(const std::string& path);
