@@ -32,9 +32,6 @@ std::vector<TPoint> CanvasPoints;
 // fails is reported once instead of on every repaint.
 bool TestPaintFailed = false;
 
-// Picture objects that must outlive the load: animated GIFs keep painting their surface.
-std::vector<std::unique_ptr<TGraphic>> KeptPictures;
-
 // Coordinates and sizes from scripts stay far inside the platform's integer range.
 constexpr int64_t CoordinateLimit = int64_t(1) << 30;
 constexpr int MaxPenWidth = 1000;
@@ -308,10 +305,10 @@ void ZoomForm(const std::string& operand) {
 
 void TestPaint(TComponent*) {
     if (TestPaintFailed) return;
-    TCanvas* canvas = SurfaceCanvas();
     TForm* form = CanvasForm.get();
-    if (!canvas || !form) return;
-    TestPaintFailed = true;
+    if (!form || !CurrentCanvas.get()) return;
+    TestPaintFailed = true;  // stays set when the drawing raises, the canvas access included
+    TCanvas* canvas = SurfaceCanvas();
     canvas->Pen().SetWidth(10);
     canvas->Ellipse(250, 150, 0, 0);
     canvas->TextOut(40, 70, "Testing Canvas Object on form " + form->Name());
@@ -592,7 +589,11 @@ void LoadImage(const std::string& operand) {
         gif->LoadFromFile(WithExtension(Copy(operand, 5, Length(operand)), ".gif"));
         gif->SetTransparent(true);
         gif->SetAnimate(true);
-        if (image) DrawLoaded(*image, *gif);
+        if (image) {
+            DrawLoaded(*image, *gif);
+            // An animated GIF goes on painting its frames onto the surface, which owns it.
+            if (gif->FrameCount() > 1) image->PlayOnCanvas(std::move(gif));
+        }
     } else {
         if (std::optional<std::string> path = FindObjectFile(WithExtension(operand, ".bmp"))) {
             TBitmap bitmap;
@@ -654,5 +655,4 @@ void ResetCanvasState() {
     CanvasArgs.clear();
     CanvasPoints.clear();
     TestPaintFailed = false;
-    KeptPictures.clear();
 }

@@ -17,7 +17,8 @@ void TGraphic::SetTransparent(bool v) {
 }
 
 void TGraphic::LoadFromFile(const std::string& path) {
-    const std::string data = ReadStreamFile(path);
+    // Only regular files, read without waiting (a pipe or device is refused), at most 1 GiB.
+    const std::string data = ReadStreamFile(path, uint64_t(1) << 30);
     LoadFromBytes(reinterpret_cast<const uint8_t*>(data.data()), data.size());
 }
 

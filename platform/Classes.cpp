@@ -1,11 +1,6 @@
 #include "Classes.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <cstdlib>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 TComponent::TComponent(TComponent* owner) {
     if (owner) owner->InsertComponent(this);
@@ -105,56 +100,7 @@ std::vector<std::string> ReadStringsFile(const std::string& path) {
     return SplitStringsText(ReadStreamFile(path));
 }
 
-namespace {
-
-[[noreturn]] void RaiseCreateError(const std::string& path, int err) {
-    throw EFCreateError(Format("Cannot create file \"%s\". %s", {path, InOutErrorText(err)}));
-}
-
-// Writes all of text; false with errno set when the descriptor refuses it.
-bool WriteAll(int fd, const std::string& text) {
-    size_t off = 0;
-    while (off < text.size()) {
-        ssize_t n = ::write(fd, text.data() + off, text.size() - off);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            if (n == 0) errno = EIO;
-            return false;
-        }
-        off += static_cast<size_t>(n);
-    }
-    return true;
-}
-
-}  // namespace
-
 void WriteStringsFile(const std::string& path, const std::vector<std::string>& lines) {
-    if (path.empty()) RaiseCreateError(path, ENOTDIR);  // names no file: the path is not found
-    std::string target = ResolvePath(path);
-    // A link is followed: the file it points to is replaced, the link stays.
-    if (char* real = ::realpath(target.c_str(), nullptr)) {
-        target = real;
-        std::free(real);
-    }
-    struct stat old {};
-    const bool exists = ::stat(target.c_str(), &old) == 0;
-    if (exists && !S_ISREG(old.st_mode)) RaiseCreateError(path, EACCES);
-    mode_t mode = 0;
-    if (exists) {
-        mode = old.st_mode & 07777;
-    } else {
-        mode_t mask = ::umask(0);
-        ::umask(mask);
-        mode = 0666 & ~mask;
-    }
-
-    const size_t slash = target.rfind('/');
-    const std::string folder = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
-    const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
-    std::string temp = folder + "." + name + ".XXXXXX";
-    int fd = ::mkostemp(temp.data(), O_CLOEXEC);
-    if (fd < 0) RaiseCreateError(path, errno);
-
     std::string text;
     size_t size = 0;
     for (const std::string& line : lines) size += line.size() + 2;
@@ -163,18 +109,5 @@ void WriteStringsFile(const std::string& path, const std::vector<std::string>& l
         text += line;
         text += "\r\n";
     }
-    bool ok = ::fchmod(fd, mode) == 0 && WriteAll(fd, text) && ::fsync(fd) == 0;
-    int err = ok ? 0 : errno;
-    if (::close(fd) != 0 && ok) {
-        ok = false;
-        err = errno;
-    }
-    if (ok && ::rename(temp.c_str(), target.c_str()) != 0) {
-        ok = false;
-        err = errno;
-    }
-    if (!ok) {
-        ::unlink(temp.c_str());
-        RaiseCreateError(path, err);
-    }
+    WriteFileReplacing(path, text.data(), text.size());
 }

@@ -7,6 +7,8 @@
 
 #include <memory>
 
+class TGIFImage;
+
 // A graphic control (no window of its own; it lies below windowed siblings) that shows a
 // picture: at its own size in the top-left corner unless Center or Stretch say otherwise.
 // What it shows is drawn into a bitmap of the control's size, which the window system only
@@ -48,6 +50,10 @@ public:
     int NextFrame();
     // The delay of the frame shown when the picture plays, else 0.
     int PlayingDelay() const;
+    // Plays an animated GIF onto the picture's bitmap: when a frame's delay is over, the next
+    // frame is drawn at (0, 0) on the image's canvas, on the control's timer. The image owns
+    // the GIF; the playing stops with the image, or once the picture holds no bitmap.
+    void PlayOnCanvas(std::unique_ptr<TGIFImage> gif);
 
 protected:
     TControlImpl* CreateImpl() override;
@@ -61,6 +67,7 @@ private:
     void ApplyAnimation();
 
     TPicture picture_;
+    std::unique_ptr<TGIFImage> canvasGif_;
     TBitmap view_;
     bool viewValid_ = false;
     bool stretch_ = false;

@@ -38,7 +38,7 @@ void WriteFileReplacing(const std::string& path, const void* data, size_t size) 
     }
     struct stat old {};
     const bool exists = ::stat(target.c_str(), &old) == 0;
-    if (exists && !S_ISREG(old.st_mode)) RaiseCreateError(path, S_ISDIR(old.st_mode) ? EISDIR : EACCES);
+    if (exists && !S_ISREG(old.st_mode)) RaiseCreateError(path, EACCES);
     mode_t mode;
     if (exists) {
         mode = old.st_mode & 07777;

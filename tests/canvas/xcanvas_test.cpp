@@ -7,11 +7,13 @@
 #include "Pictures.h"
 #include "Png.h"
 #include "SysUtils.h"
+#include "TestPictures.h"
 #include "TestSupport.h"
 #include "xcanvas.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
 #include <dirent.h>
 #include <fstream>
@@ -50,6 +52,7 @@ public:
     ~InFolder() { EXPECT_EQ(::chdir(old_.c_str()), 0); }
     const std::string& path() const { return dir_.path(); }
     bool Exists(const std::string& name) const { return FileExists(dir_.path() + "/" + name); }
+    void Write(const std::string& name, const std::string& content) const { dir_.write(name, content); }
 
 private:
     TempDir dir_;
@@ -423,6 +426,82 @@ TEST_F(Canvas, LoadForms) {
     EXPECT_EQ(ErrorOf("input GIF nothing;").find("Cannot open file \"nothing.gif\"."), 0u);
     std::ofstream(folder.path() + "/bad.bmp") << "not a bitmap";
     EXPECT_EQ(ErrorOf("in bad.bmp;"), "Bitmap image is not valid");
+}
+
+// Processes messages until done() holds, at most five seconds.
+template <class F>
+bool ProcessUntil(F&& done) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        Application->ProcessMessages();
+    }
+    return true;
+}
+
+// An animated GIF loaded onto a surface goes on painting its frames onto the surface's
+// bitmap in the message loop; the playing ends with the surface.
+TEST_F(Canvas, AnAnimatedGifPlaysOnTheSurface) {
+    InFolder folder;
+    const std::vector<uint8_t> gif = TwoFrameGif(4, 4, 0xFFFF0000u, 0xFF0000FFu, 1);
+    folder.Write("anim.gif", std::string(gif.begin(), gif.end()));
+    Run("new workspace;");
+    Run("in GIF anim;");
+    EXPECT_EQ(PixelAt(1, 1), 0x0000FFu);  // red
+    EXPECT_EQ(PixelAt(6, 6), White);      // the surface's bitmap outside the picture
+    host_->Show();
+    EXPECT_TRUE(ProcessUntil([&] { return PixelAt(1, 1) == 0xFF0000u; }));  // blue
+    EXPECT_TRUE(ProcessUntil([&] { return PixelAt(1, 1) == 0x0000FFu; }));  // red again
+    delete GetCurrentCanvas();
+    Application->ProcessMessages();
+}
+
+int PaintCount = 0;
+void CountPaint(TComponent*) { ++PaintCount; }
+int ErrorCount = 0;
+void CountError(TComponent*, const std::exception&) { ++ErrorCount; }
+
+// Drawing only invalidates: a thousand commands on a see-through surface repaint the window
+// at most twice, in the next turns of the message loop.
+TEST_F(Canvas, RepaintsAreCoalesced) {
+    Run("new widget;");
+    host_->OnPaint = CountPaint;
+    host_->Show();
+    ProcessUntil([] { return PaintCount > 0; });
+    Application->ProcessMessages();
+    PaintCount = 0;
+    for (int i = 0; i < 1000; ++i) Run("new ellipse (" + std::to_string(i % 200) + ",10,50,50);");
+    EXPECT_EQ(PaintCount, 0);
+    EXPECT_TRUE(ProcessUntil([] { return PaintCount > 0; }));
+    Application->ProcessMessages();
+    EXPECT_LE(PaintCount, 2);
+    host_->OnPaint = nullptr;
+    PaintCount = 0;
+}
+
+// The test drawing as the window's paint handler on a surface that shows a JPEG: the error
+// is reported once, and later repaints draw nothing and report nothing.
+TEST_F(Canvas, AFailingPaintHandlerIsReportedOnce) {
+    auto* image = new TImage(host_);
+    image->SetName("Photo");
+    image->SetParent(host_);
+    auto jpeg = std::make_unique<TJPEGImage>();
+    jpeg->Assign(*BitmapOfRaster(FilledRaster(8, 8, 0xFF00FF00u)));
+    image->Picture().SetGraphic(std::move(jpeg));
+    Run("workspace Photo;");
+    Run("use testpaintcanvas;");
+    ErrorCount = 0;
+    Application->OnException = CountError;
+    host_->Show();
+    EXPECT_TRUE(ProcessUntil([] { return ErrorCount > 0; }));
+    for (int i = 0; i < 5; ++i) {
+        host_->Invalidate();
+        Application->ProcessMessages();
+    }
+    EXPECT_EQ(ErrorCount, 1);
+    Application->OnException = nullptr;
+    host_->OnPaint = nullptr;
+    ErrorCount = 0;
 }
 
 }  // namespace

@@ -20,21 +20,6 @@ namespace {
 
 constexpr uint32_t Red = 0xFFFF0000u, Green = 0xFF00FF00u, Blue = 0xFF0000FFu, White = 0xFFFFFFFFu;
 
-// A two-frame GIF: red, then blue; 10 ms each (played at 100 ms).
-std::vector<uint8_t> TwoFrames() {
-    std::vector<uint8_t> a = EncodeGif(FilledRaster(4, 4, Red), clNone), b = EncodeGif(FilledRaster(4, 4, Blue), clNone);
-    size_t tableB = 3 * (size_t(2) << (b[10] & 7));
-    std::vector<uint8_t> v(a.begin(), a.end() - 1);
-    // The second frame with its own colour table.
-    std::vector<uint8_t> desc(b.begin() + 13 + long(tableB), b.begin() + 13 + long(tableB) + 10);
-    desc[9] = uint8_t(0x80 | (b[10] & 7));
-    v.insert(v.end(), {0x21, 0xF9, 4, 0, 1, 0, 0, 0});
-    v.insert(v.end(), desc.begin(), desc.end());
-    v.insert(v.end(), b.begin() + 13, b.begin() + 13 + long(tableB));
-    v.insert(v.end(), b.begin() + 13 + long(tableB) + 10, b.end());
-    return v;
-}
-
 uint32_t ViewAt(TImage& image, int x, int y) { return image.View().ScanLine(y)[x]; }
 
 class ImageControl : public ::testing::Test {
@@ -140,7 +125,7 @@ TEST_F(ImageControl, LiesBelowWindowedSiblings) {
 
 TEST_F(ImageControl, TheWidgetsTimerPlaysAGif) {
     TImage* image = NewImage();
-    std::vector<uint8_t> file = TwoFrames();
+    std::vector<uint8_t> file = TwoFrameGif(4, 4, Red, Blue, 1);  // 10 ms: played at 100 ms
     auto gif = std::make_unique<TGIFImage>();
     gif->LoadFromBytes(file.data(), file.size());
     TGIFImage* g = gif.get();

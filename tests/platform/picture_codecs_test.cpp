@@ -175,15 +175,15 @@ GifPieces Split(const std::vector<uint8_t>& f) {
     return p;
 }
 
-struct FrameSpec {
+struct FrameDesc {
     TRasterImage image;
     int left, top, disposal, delay, transparent;
 };
 
 // An animation whose frames carry local colour tables.
-std::vector<uint8_t> Animation(int w, int h, const std::vector<FrameSpec>& frames) {
+std::vector<uint8_t> Animation(int w, int h, const std::vector<FrameDesc>& frames) {
     std::vector<uint8_t> v = {'G', 'I', 'F', '8', '9', 'a', uint8_t(w), uint8_t(w >> 8), uint8_t(h), uint8_t(h >> 8), 0, 0, 0};
-    for (const FrameSpec& f : frames) {
+    for (const FrameDesc& f : frames) {
         GifPieces p = Split(EncodeGif(f.image, clNone));
         uint8_t flags = uint8_t((f.disposal << 2) | (f.transparent >= 0 ? 1 : 0));
         v.insert(v.end(), {0x21, 0xF9, 4, flags, uint8_t(f.delay), uint8_t(f.delay >> 8),
@@ -283,6 +283,30 @@ TEST(GifCodec, FrameOutsideTheScreenIsCut) {
     EXPECT_EQ(p.Screen().Pixels[0], 0u);
 }
 
+TEST(GifCodec, InterlacedRowsComeBackInPlace) {
+    // Ten rows of their own colours, stored in the four passes' order.
+    const int h = 10;
+    TRasterImage rows = Flat(3, h, {Red});
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < 3; ++x) rows.Row(y)[x] = 0xFF000000u | uint32_t(y * 20) << 8;
+    TRasterImage stored = rows;
+    const int start[4] = {0, 4, 2, 1}, step[4] = {8, 8, 4, 2};
+    int next = 0;
+    for (int pass = 0; pass < 4; ++pass)
+        for (int y = start[pass]; y < h; y += step[pass]) {
+            std::memcpy(stored.Row(next), rows.Row(y), 3 * 4);
+            ++next;
+        }
+    std::vector<uint8_t> file = EncodeGif(stored, clNone);
+    GifPieces p = Split(file);
+    file[file.size() - 1 - p.lzw.size() - 1] |= 0x40;  // the descriptor's interlace flag
+    TGifAnimation anim;
+    DecodeGif(file.data(), file.size(), anim);
+    TGifPlayer player;
+    player.Reset(&anim);
+    EXPECT_EQ(player.Screen().Pixels, rows.Pixels);
+}
+
 TEST(GifCodec, DelayClamp) {
     const int cases[][2] = {{0, 100}, {1, 100}, {2, 20}, {10, 100}, {65535, 655350}};
     for (auto& c : cases) EXPECT_EQ(GifFrameDelayMs(c[0]), c[1]) << c[0];
@@ -376,6 +400,55 @@ TEST(IcoCodec, PalettedImageWithMask) {
     const uint32_t colour[3] = {Blue, Green, Red};
     for (int y : {0, 7, 31})
         for (int x : {1, 2, 30}) EXPECT_EQ(out.Row(y)[x], colour[(x + y) % 3]) << x << "," << y;
+}
+
+// An image of the given depth whose pixel (x, y) has palette index (or, at 24 bits, the
+// colour of index) (x + 2y) % colours; the mask hides nothing.
+std::vector<uint8_t> Dib(int bits, int w, int h) {
+    const uint32_t colours[4] = {0x0000FF, 0x00FF00, 0xFF0000, 0xFFFFFF};  // B G R x
+    const int count = bits == 1 ? 2 : 4;
+    std::vector<uint8_t> v;
+    Put32(v, 40);
+    Put32(v, uint32_t(w));
+    Put32(v, uint32_t(h * 2));
+    Put16(v, 1);
+    Put16(v, uint32_t(bits));
+    for (int i = 0; i < 6; ++i) Put32(v, i == 4 && bits <= 8 ? uint32_t(count) : 0);
+    if (bits <= 8)
+        for (int i = 0; i < count; ++i) Put32(v, colours[i]);
+    const int stride = (w * bits + 31) / 32 * 4, maskStride = (w + 31) / 32 * 4;
+    for (int y = h - 1; y >= 0; --y) {
+        std::vector<uint8_t> row(size_t(stride), 0);
+        for (int x = 0; x < w; ++x) {
+            int i = (x + 2 * y) % count;
+            if (bits == 24) {
+                row[size_t(3 * x)] = uint8_t(colours[i]);
+                row[size_t(3 * x + 1)] = uint8_t(colours[i] >> 8);
+                row[size_t(3 * x + 2)] = uint8_t(colours[i] >> 16);
+            } else if (bits == 4) {
+                row[size_t(x / 2)] |= uint8_t(i << (x % 2 ? 0 : 4));
+            } else {
+                row[size_t(x / 8)] |= uint8_t(i << (7 - x % 8));
+            }
+        }
+        v.insert(v.end(), row.begin(), row.end());
+    }
+    v.insert(v.end(), size_t(maskStride * h), 0);
+    return v;
+}
+
+TEST(IcoCodec, EveryDepth) {
+    const uint32_t colours[4] = {Blue, Green, Red, White};
+    for (int bits : {1, 4, 24}) {
+        std::vector<uint8_t> file = Ico({{13, Dib(bits, 13, 5)}});
+        TRasterImage out;
+        DecodeIco(file.data(), file.size(), out);
+        ASSERT_EQ(out.Width, 13) << bits;
+        ASSERT_EQ(out.Height, 5) << bits;
+        const int count = bits == 1 ? 2 : 4;
+        for (int y = 0; y < 5; ++y)
+            for (int x = 0; x < 13; ++x) ASSERT_EQ(out.Row(y)[x], colours[(x + 2 * y) % count]) << bits << " " << x << "," << y;
+    }
 }
 
 TEST(IcoCodec, EncodedIconReadsBack) {
