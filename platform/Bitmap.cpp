@@ -17,13 +17,15 @@ void TGraphic::SetTransparent(bool v) {
 }
 
 void TGraphic::LoadFromFile(const std::string& path) {
-    std::string native = ResolvePath(path);
-    errno = 0;
-    std::ifstream in(native, std::ios::binary);
-    if (!in || DirectoryExists(native))
-        throw EFOpenError(Format("Cannot open file \"%s\". %s", {path, InOutErrorText(errno ? errno : ENOENT)}));
-    std::vector<uint8_t> data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    LoadFromBytes(data.data(), data.size());
+    // Only regular files, read without waiting (a pipe or device is refused), at most 1 GiB.
+    int fd = -1;
+    try {
+        fd = OpenFileForReading(ResolvePath(path));
+    } catch (const EInOutError& e) {
+        throw EFOpenError(Format("Cannot open file \"%s\". %s", {path, e.Message()}));
+    }
+    const std::string data = ReadAllAndClose(fd, uint64_t(1) << 30);
+    LoadFromBytes(reinterpret_cast<const uint8_t*>(data.data()), data.size());
 }
 
 void TGraphic::SaveToFile(const std::string&) const {

@@ -30,3 +30,28 @@ void TSpeedButton::SetTransparent(bool v) {
     transparent_ = v;
     if (Impl()) ApplyColor();
 }
+
+int TSpeedButton::NumGlyphs() const {
+    if (!HasGlyph()) return 0;
+    const int w = glyph_->Width(), h = glyph_->Height();
+    return (w % h == 0 && w / h >= 2 && w / h <= 4) ? w / h : 1;
+}
+
+TBitmap TSpeedButton::GlyphImage(int state) const {
+    TBitmap image;
+    const int count = NumGlyphs();
+    if (count == 0) return image;
+    if (state < 0 || state >= count) state = 0;
+    const int w = glyph_->Width() / count, h = glyph_->Height();
+    const uint32_t key = ColorToRGB(glyph_->TransparentColor());
+    const uint32_t keyPixel = ((key & 0xFF) << 16) | (key & 0xFF00) | ((key >> 16) & 0xFF);
+    image.SetSize(w, h);
+    image.SetHasAlpha(true);
+    for (int y = 0; y < h; ++y) {
+        const uint32_t* from = glyph_->ScanLine(y) + state * w;
+        uint32_t* to = image.ScanLine(y);
+        for (int x = 0; x < w; ++x)
+            to[x] = (from[x] & 0xFFFFFFu) == keyPixel ? 0u : (from[x] | 0xFF000000u);
+    }
+    return image;
+}

@@ -23,6 +23,12 @@ public:
     TBitmap& Glyph();
     // A glyph with a picture in it.
     bool HasGlyph() const;
+    // State images side by side in the glyph (up, disabled, down, held down): its width
+    // divided by its height when that is a whole 2 to 4, else 1.
+    int NumGlyphs() const;
+    // The state's image, the glyph's bottom-left colour transparent (alpha 0); the up image
+    // for a state that the glyph does not hold.
+    TBitmap GlyphImage(int state) const;
 
 protected:
     TControlImpl* CreateImpl() override;

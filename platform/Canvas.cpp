@@ -738,7 +738,7 @@ struct HalfPlane {
 };
 
 // The cut of a chord (one half-plane) or a pie or arc (two, joined or crossed).
-// Rows of a dashed curve are walked in full up to this height (beyond it, solid).
+// A dashed curve is walked in full up to this size (beyond it, solid).
 constexpr i64 DashedRowLimit = 4 * MaxBitmapSide;
 
 // The counter-clockwise angle of (px, py) (y downwards) from the angle start, in [0, 2 pi).
@@ -865,7 +865,7 @@ struct FigureOps {
             CanvasOps::StrokePath(c, {{o.l, o.t}, {r, o.t}, {r, b}, {o.l, b}}, true);
             return;
         }
-        if (pen && w == 1 && dash.n && outer.H <= DashedRowLimit) {
+        if (pen && w == 1 && dash.n && outer.H <= DashedRowLimit && outer.W <= DashedRowLimit) {
             // Dashed curves: the outline's pixels in order round the figure.
             const double cx = o.l + (o.r - o.l) / 2.0, cy = o.t + (o.b - o.t) / 2.0;
             auto along = [&](i64 x, i64 y) { return cut ? cut->Along(x + 0.5 - cx, y + 0.5 - cy) : AngleOf(x + 0.5 - cx, y + 0.5 - cy, 0); };
@@ -934,7 +934,7 @@ struct FigureOps {
         const Ink penInk = SolidInk(PixelOf(c.pen_.Color()), c.pen_.Mode());
         const bool thin = DrawWidth(c.pen_) == 1;
         const DashPattern dash = PatternOf(c.pen_.Style());
-        const bool dashed = thin && dash.n && outer.H <= DashedRowLimit;
+        const bool dashed = thin && dash.n && outer.H <= DashedRowLimit && outer.W <= DashedRowLimit;
         std::vector<std::pair<double, std::pair<i64, i64>>> ring;
         const i64 y0 = dashed ? outer.t : std::max<i64>(outer.t, 0);
         const i64 y1 = dashed ? outer.t + outer.H : std::min<i64>(outer.t + outer.H, s.H());
@@ -1045,16 +1045,18 @@ void TCanvas::Polygon(const std::vector<TPoint>& points) {
         bool on;
     };
     std::vector<Under> outline;
+    // A wide pen gives disjoint runs, row by row: the fill leaves them out.
+    struct Run {
+        i64 y, a, b;
+    };
+    std::vector<Run> wide;
     uint32_t* px = target_->Bits();
-    auto keep = [&](i64 x, i64 y, bool on) { outline.push_back({x, y, px[y * s.W() + x], on}); };
     CanvasOps::TracePen(
         *this, s, pts, true,
         [&](i64 x, i64 y, bool on) {
-            if (on || gap.Paints()) keep(x, y, on);
+            if (on || gap.Paints()) outline.push_back({x, y, px[y * s.W() + x], on});
         },
-        [&](i64 y, i64 x0, i64 x1) {
-            for (i64 x = x0; x < x1; ++x) keep(x, y, true);
-        });
+        [&](i64 y, i64 x0, i64 x1) { wide.push_back({y, x0, x1}); });
     // Alternate fill: pixel centres between the 1st and 2nd, 3rd and 4th ... crossing.
     struct Edge {
         i64 y0, y1;
@@ -1072,7 +1074,7 @@ void TCanvas::Polygon(const std::vector<TPoint>& points) {
     }
     std::sort(edges.begin(), edges.end(), [](const Edge& a, const Edge& b) { return a.y0 < b.y0; });
     const Ink brush = BrushInk(brush_, pen_.Mode());
-    size_t nextEdge = 0;
+    size_t nextEdge = 0, run = 0;
     std::vector<const Edge*> active;
     std::vector<double> xs;
     const i64 yStart = std::max<i64>(minY, 0), yEnd = std::min<i64>(maxY, s.H());
@@ -1085,9 +1087,19 @@ void TCanvas::Polygon(const std::vector<TPoint>& points) {
         const double yc = y + 0.5;
         for (const Edge* e : active) xs.push_back(e->x0 + (yc - e->y0) * e->slope);
         std::sort(xs.begin(), xs.end());
-        for (size_t i = 0; i + 1 < xs.size(); i += 2)
-            s.Span(y, static_cast<i64>(std::ceil(xs[i] - 0.5)), static_cast<i64>(std::ceil(xs[i + 1] - 0.5)), brush);
+        while (run < wide.size() && wide[run].y < y) ++run;
+        for (size_t i = 0; i + 1 < xs.size(); i += 2) {
+            i64 xa = static_cast<i64>(std::ceil(xs[i] - 0.5));
+            const i64 xb = static_cast<i64>(std::ceil(xs[i + 1] - 0.5));
+            for (size_t k = run; k < wide.size() && wide[k].y == y && xa < xb; ++k) {
+                if (wide[k].b <= xa || wide[k].a >= xb) continue;
+                s.Span(y, xa, wide[k].a, brush);
+                xa = wide[k].b;
+            }
+            s.Span(y, xa, xb, brush);
+        }
     }
+    for (const Run& r : wide) s.Span(r.y, r.a, r.b, pen);
     for (const Under& u : outline) {
         const Ink& ink = u.on ? pen : gap;
         px[u.y * s.W() + u.x] = ink.Paints() ? Mix(ink.mode, ink.color, u.before) : u.before;

@@ -1,11 +1,6 @@
 #include "Classes.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <cstdlib>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 TComponent::TComponent(TComponent* owner) {
     if (owner) owner->InsertComponent(this);

@@ -1,7 +1,6 @@
 // Components: owner and owned components, names, look-up by name, class tests.
 #pragma once
 
-#include "Graphics.h"  // EFOpenError
 #include "SysUtils.h"
 
 #include <memory>
@@ -64,13 +63,13 @@ private:
 bool IsValidIdent(const std::string& name);
 
 // Lines of a file as a string list reads them: CR, LF and CR LF each end a line, every
-// other byte is kept (character 26 and NUL too). EFOpenError when it cannot be read.
+// other byte is kept (character 26 and NUL too). EFOpenError (SysUtils.h) when it cannot be
+// read.
 std::vector<std::string> ReadStringsFile(const std::string& path);
 // Splits text by the same rule.
 std::vector<std::string> SplitStringsText(const std::string& text);
-// Writes each line followed by CR LF into a new file beside the file, flushes it to disk
-// and renames it over the file, which keeps its mode; on failure the file is left as it
-// was. EFCreateError when it cannot be written.
+// Writes each line followed by CR LF, replacing the file as WriteFileReplacing does: on
+// failure the file is left as it was (EFCreateError).
 void WriteStringsFile(const std::string& path, const std::vector<std::string>& lines);
 
 // A list of 8-bit lines; controls that show lines (list boxes, memos) derive their

@@ -13,7 +13,10 @@ TImage::TImage(TComponent* owner) : TGraphicControl(owner) {
     picture_.OnChange = [this] { PictureChanged(); };
 }
 
-TImage::~TImage() { picture_.OnChange = nullptr; }
+TImage::~TImage() {
+    DestroyImpl();  // the widget and its timer go before the picture
+    picture_.OnChange = nullptr;
+}
 
 TCanvas& TImage::Canvas() {
     TGraphic* g = picture_.Graphic();
@@ -81,8 +84,9 @@ void TImage::PictureChanged() {
     TGraphic* g = picture_.Graphic();
     if (autoSize_ && picture_.Width() > 0 && picture_.Height() > 0)
         SetBounds(Left(), Top(), picture_.Width(), picture_.Height());
-    // Bitmaps and still pictures follow the control's Transparent; GIFs and icons keep
-    // their own transparency, metafiles draw only their figures.
+    // Bitmaps and still pictures take the control's Transparent (a PNG draws its alpha
+    // channel either way); GIFs and icons keep their own transparency, metafiles draw
+    // only their figures.
     if (dynamic_cast<TBitmap*>(g) || dynamic_cast<TPNGObject*>(g) || dynamic_cast<TJPEGImage*>(g))
         g->SetTransparent(transparent_);
     Changed();

@@ -29,7 +29,7 @@ bool WriteAll(int fd, const char* data, size_t size) {
 }  // namespace
 
 void WriteFileReplacing(const std::string& path, const void* data, size_t size) {
-    if (path.empty()) RaiseCreateError(path, ENOTDIR);  // names no file: the path is not found
+    if (path.empty()) RaiseCreateError(path, ENOENT);
     std::string target = ResolvePath(path);
     // A link is followed: the file it points to is replaced, the link stays.
     if (char* real = ::realpath(target.c_str(), nullptr)) {

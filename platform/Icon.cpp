@@ -172,3 +172,24 @@ std::vector<uint8_t> TIcon::Encode() const {
 }
 
 void TIcon::AssignRaster(const TRasterImage& image) { TakeRaster(image, nullptr, 0); }
+
+const TIcon& ApplicationIcon() {
+    // A blue tile with rounded corners and a white "T".
+    static const TIcon icon = [] {
+        TRasterImage r;
+        r.Width = r.Height = 32;
+        r.HasAlpha = true;
+        r.Pixels.assign(32 * 32, 0);
+        for (int y = 1; y < 31; ++y)
+            for (int x = 1; x < 31; ++x) {
+                int cx = x < 5 ? 5 - x : x > 26 ? x - 26 : 0, cy = y < 5 ? 5 - y : y > 26 ? y - 26 : 0;
+                if (cx * cx + cy * cy > 16) continue;
+                bool bar = (y >= 7 && y < 11 && x >= 7 && x < 25) || (y >= 11 && y < 26 && x >= 14 && x < 18);
+                r.Row(y)[x] = bar ? 0xFFFFFFFFu : 0xFF1F5FBFu;
+            }
+        TIcon i;
+        i.AssignRaster(r);
+        return i;
+    }();
+    return icon;
+}

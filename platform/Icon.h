@@ -25,3 +25,6 @@ public:
 protected:
     std::vector<uint8_t> Encode() const override;
 };
+
+// The program's own icon, 32 x 32, built into the program.
+const TIcon& ApplicationIcon();

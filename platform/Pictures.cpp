@@ -6,11 +6,8 @@
 #include "Png.h"
 #include "SysUtils.h"
 
-#include <cerrno>
 #include <cstring>
-#include <fcntl.h>
 #include <map>
-#include <unistd.h>
 
 bool PictureSizeFits(int64_t width, int64_t height, int64_t bytesPerPixel) {
     if (width <= 0 || height <= 0 || width > MaxBitmapSide || height > MaxBitmapSide) return false;
@@ -160,7 +157,7 @@ TBitmap& TPicture::Bitmap() {
 
 void TPicture::LoadFromFile(const std::string& path) {
     std::unique_ptr<TGraphic> g = CreateForExtension(ExtensionOf(path));
-    g->LoadFromFile(ResolvePath(path));
+    g->LoadFromFile(path);
     SetGraphic(std::move(g));
 }
 

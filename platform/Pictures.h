@@ -34,7 +34,8 @@ void AllocateRaster(TRasterImage& image, int64_t width, int64_t height, const ch
 void RasterToBitmap(const TRasterImage& image, TBitmap& bitmap);
 void BitmapToRaster(const TBitmap& bitmap, TRasterImage& image);
 
-// Writes a whole file, replacing it; "Cannot create file "%s". %s" when it cannot.
+// Writes a whole file, replacing it without ever leaving it cut; EFCreateError
+// "Cannot create file "%s". %s" when it cannot.
 void WritePictureFile(const std::string& path, const std::vector<uint8_t>& bytes);
 
 // A picture shown through one bitmap: the base of the file picture classes. A picture

@@ -15,6 +15,8 @@ void DecodePng(const uint8_t* data, size_t size, TRasterImage& out);
 // 8-bit RGB, or RGBA when the frame has alpha.
 std::vector<uint8_t> EncodePng(const TRasterImage& image);
 
+// Drawn with its alpha channel blended (a transparent colour of the file becomes alpha); a
+// picture without one is drawn opaque, Transparent or not.
 class TPNGObject : public TBitmapGraphic {
 public:
     const char* ClassName() const override { return "TPNGObject"; }
@@ -25,7 +27,4 @@ public:
 protected:
     // Written anew from its pixels, also after loading.
     std::vector<uint8_t> Encode() const override;
-    // The alpha channel is blended; Transparent leaves out pixels of the bitmap's
-    // transparent colour in a picture without alpha.
-    bool DrawTransparent() const override { return transparent_ && !bitmap_.HasAlpha(); }
 };

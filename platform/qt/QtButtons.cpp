@@ -3,6 +3,9 @@
 
 #include "Buttons.h"
 
+#include <QIcon>
+#include <QImage>
+#include <QPixmap>
 #include <QToolButton>
 
 namespace {
@@ -31,8 +34,27 @@ void TSpeedButton::ApplyAll() {
 
 void TSpeedButton::ApplyFlat() { WidgetAs<SpeedButtonWidget>(this)->setAutoRaise(flat_); }
 
-// The glyph's picture is drawn by the picture work; until then the face shows the caption.
-void TSpeedButton::ApplyGlyph() { Invalidate(); }
+namespace {
+QPixmap PixmapOf(const TBitmap& b) {
+    QImage image(reinterpret_cast<const uchar*>(b.Bits()), b.Width(), b.Height(), b.Width() * 4, QImage::Format_ARGB32);
+    return QPixmap::fromImage(image.copy());
+}
+}  // namespace
+
+// The glyph left of the caption: the up image, and the disabled one when the glyph has it.
+void TSpeedButton::ApplyGlyph() {
+    auto* w = WidgetAs<SpeedButtonWidget>(this);
+    if (!HasGlyph()) {
+        w->setIcon(QIcon());
+        return;
+    }
+    QIcon icon;
+    const TBitmap up = GlyphImage(0);
+    icon.addPixmap(PixmapOf(up), QIcon::Normal);
+    if (NumGlyphs() >= 2) icon.addPixmap(PixmapOf(GlyphImage(1)), QIcon::Disabled);
+    w->setIcon(icon);
+    w->setIconSize(QSize(up.Width(), up.Height()));
+}
 
 void TSpeedButton::ApplyText() { WidgetAs<SpeedButtonWidget>(this)->setText(DisplayText(Caption())); }
 

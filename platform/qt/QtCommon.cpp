@@ -240,8 +240,10 @@ TControl* ControlOfWidget(QWidget* w) {
 
 QRect GeometryOf(int left, int top, int width, int height) {
     constexpr int farOut = 1 << 28;
-    return QRect(std::clamp(left, -farOut, farOut), std::clamp(top, -farOut, farOut), std::clamp(width, 0, QWIDGETSIZE_MAX),
-                 std::clamp(height, 0, QWIDGETSIZE_MAX));
+    // The style paints buttons and boxes through an image of their whole size.
+    constexpr int maxSide = 8192;
+    return QRect(std::clamp(left, -farOut, farOut), std::clamp(top, -farOut, farOut), std::clamp(width, 0, maxSide),
+                 std::clamp(height, 0, maxSide));
 }
 
 // Graphic controls have no window of their own: they lie below every windowed sibling,

@@ -128,7 +128,8 @@ W* WidgetAs(const C* control) {
 }
 
 // A control's bounds as Qt geometry, clamped where Qt's rectangle arithmetic cannot
-// overflow: a control placed far outside its window stays far outside.
+// overflow and its style can paint: a control placed far outside its window stays far
+// outside; on the screen a control is at most 8192 pixels wide and high.
 QRect GeometryOf(int left, int top, int width, int height);
 
 // Brings the control's widget to the front or sends it to the back, graphic controls

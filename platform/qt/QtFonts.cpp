@@ -10,23 +10,29 @@
 
 namespace {
 
-std::thread Reader;
+// Joined at the latest when the program ends normally.
+struct ReaderThread {
+    std::thread thread;
+    ~ReaderThread() {
+        if (thread.joinable()) thread.join();
+    }
+} Reader;
 
 }  // namespace
 
 void StartFontConfiguration() {
-    if (Reader.joinable()) return;
+    if (Reader.thread.joinable()) return;
     // The font configuration library comes with Qt's own libraries, when it is used at all.
     using InitFunction = int (*)();
     auto init = reinterpret_cast<InitFunction>(::dlsym(RTLD_DEFAULT, "FcInit"));
     if (!init) return;
     try {
-        Reader = std::thread([init] { init(); });
+        Reader.thread = std::thread([init] { init(); });
     } catch (const std::system_error&) {
         // no thread: Qt reads the configuration itself
     }
 }
 
 void FontConfigurationNeeded() {
-    if (Reader.joinable()) Reader.join();
+    if (Reader.thread.joinable()) Reader.thread.join();
 }

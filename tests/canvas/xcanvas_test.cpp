@@ -443,7 +443,7 @@ bool ProcessUntil(F&& done) {
 // bitmap in the message loop; the playing ends with the surface.
 TEST_F(Canvas, AnAnimatedGifPlaysOnTheSurface) {
     InFolder folder;
-    const std::vector<uint8_t> gif = TwoFrameGif(0xFFFF0000u, 0xFF0000FFu);
+    const std::vector<uint8_t> gif = TwoFrameGif(4, 4, 0xFFFF0000u, 0xFF0000FFu, 1);
     folder.Write("anim.gif", std::string(gif.begin(), gif.end()));
     Run("new workspace;");
     Run("in GIF anim;");

@@ -8,7 +8,6 @@
 #include "TestPictures.h"
 #include "TestSupport.h"
 #include "Xvfb.h"
-#include "Xvfb.h"
 
 #include <gtest/gtest.h>
 
@@ -25,14 +24,14 @@ std::string Env(const char* name) {
 
 std::string Bytes(const std::vector<uint8_t>& v) { return std::string(v.begin(), v.end()); }
 
-// A version 1.1 script with a yellow 420 x 300 window and the given images.
-std::string Script(const std::string& items, const std::string& objects) {
+// A version 1.1 script with a 420 x 300 window (yellow unless said) and the given images.
+std::string Script(const std::string& items, const std::string& objects, bool badge = false, int colour = 65535) {
     return "#PROJECT xxxxxTVK_SCRIPT; xxxxxxxx\"1.1\"\r\n"
            "script P;\r\n"
-           "$VAR {\r\nsysvar __WIDGETSYSDISABLE__=true;\r\n}\r\n"
+           "$VAR {\r\nsysvar __WIDGETSYSDISABLE__=" + std::string(badge ? "false" : "true") + ";\r\n}\r\n"
            "$ITEMS {\r\ncreate form [Form1];\r\n" + items + "}\r\n"
            "$OBJECTS {\r\nForm1 {\r\nproperty title=Pictures;\r\nproperty width=420;\r\nproperty height=300;\r\n"
-           "property color.i=65535;\r\n}\r\n" + objects + "}\r\n"
+           "property color.i=" + std::to_string(colour) + ";\r\n}\r\n" + objects + "}\r\n"
            "$CODE {\r\n}\r\n"
            "!script;\r\n";
 }
@@ -69,13 +68,22 @@ TEST(PicturesOnXServer, EveryFormatShowsItsPixelsWhereTheyBelong) {
     quads.Row(1)[0] = 0xFF0000FFu;
     quads.Row(1)[1] = 0xFF000000u;
     dir.write("quads.png", Bytes(EncodePng(quads)));
+    // A glyph of two 16 x 16 state images: red up, blue disabled; white bottom-left.
+    TRasterImage glyph = FilledRaster(32, 16, 0xFFFF0000u);
+    for (int y = 0; y < 16; ++y)
+        for (int x = 16; x < 32; ++x) glyph.Row(y)[x] = 0xFF0000FFu;
+    glyph.Row(15)[0] = 0xFFFFFFFFu;
+    BitmapOfRaster(glyph)->SaveToFile(d + "/arrows.bmp");
 
     const std::string items = "create image [Bmp];\r\ncreate image [Png];\r\ncreate image [Jpg];\r\n"
-                              "create image [Gif];\r\ncreate image [Ico];\r\ncreate image [Big];\r\n";
+                              "create image [Gif];\r\ncreate image [Ico];\r\ncreate image [Big];\r\n"
+                              "create speedbutton [Speed1];\r\n";
     const std::string objects = Image("Bmp", 10, 10, "red.BMP") + Image("Png", 60, 10, "logo.png") +
                                 Image("Jpg", 110, 10, "photo.jpg") + Image("Gif", 160, 10, "anim.gif") +
                                 Image("Ico", 210, 10, "app.ico") +
-                                Image("Big", 260, 10, "quads.png", "property stretch=yes;\r\n");
+                                Image("Big", 260, 10, "quads.png", "property stretch=yes;\r\n") +
+                                "Speed1 {\r\nproperty left=10;\r\nproperty top=100;\r\nproperty width=80;\r\n"
+                                "property height=30;\r\nproperty title=Go;\r\nproperty glyph=arrows.bmp;\r\n}\r\n";
     const std::string path = dir.write("pictures.tvo", Script(items, objects));
     Process tovak({bin, path}, Xvfb::Shared().QtEnv(), d + "/cwd");
     ASSERT_TRUE(tovak.Started());
@@ -104,10 +112,68 @@ TEST(PicturesOnXServer, EveryFormatShowsItsPixelsWhereTheyBelong) {
         EXPECT_TRUE(WaitForWindowPixel(display, id, s.x, s.y, s.rgb, seen, s.tolerance))
             << s.what << ": " << std::hex << seen;
     }
+    // The glyph's up image left of the caption, in the button's left half.
+    int redAt = -1;
+    for (int x = 10; x < 90 && redAt < 0; ++x)
+        if (WindowPixel(display, id, x, 115) == Red) redAt = x;
+    EXPECT_GE(redAt, 10) << "the glyph is drawn";
+    EXPECT_LT(redAt, 50) << "left of the caption";
     ASSERT_TRUE(CloseWindow(display, id));
     const ProcessResult r = tovak.Wait(10000);
     EXPECT_FALSE(r.timedOut);
     EXPECT_EQ(r.exitCode, 0) << r.err;
+}
+
+TEST(PicturesOnXServer, AnAnimatedGifPlaysItsFrames) {
+    if (!Xvfb::Shared().Running()) GTEST_SKIP() << "no X server: " << Xvfb::Shared().Error();
+    const std::string bin = Env("TOVAK_BIN");
+    const std::string display = Xvfb::Shared().Display();
+    TempDir dir;
+    dir.write("anim.gif", Bytes(TwoFrameGif(20, 20, 0xFFFF0000u, 0xFF0000FFu, 10)));
+    const std::string path = dir.write("gif.tvo", Script("create image [G];\r\n", Image("G", 10, 10, "anim.gif")));
+    Process tovak({bin, path}, Xvfb::Shared().QtEnv());
+    ASSERT_TRUE(tovak.Started());
+    auto window = WaitForWindow(display, [&](const XWindowInfo& w) { return w.pid == tovak.Pid(); });
+    ASSERT_TRUE(window) << tovak.Wait(1000).err;
+    uint32_t seen = 0;
+    for (uint32_t colour : {Red, Blue, Red, Blue})
+        EXPECT_TRUE(WaitForWindowPixel(display, window->id, 20, 20, colour, seen)) << std::hex << seen;
+    ASSERT_TRUE(CloseWindow(display, window->id));
+    EXPECT_EQ(tovak.Wait(10000).exitCode, 0);
+}
+
+TEST(PicturesOnXServer, TheBadgeLightsUpAndShowsItsBox) {
+    if (!Xvfb::Shared().Running()) GTEST_SKIP() << "no X server: " << Xvfb::Shared().Error();
+    const std::string bin = Env("TOVAK_BIN");
+    const std::string display = Xvfb::Shared().Display();
+    TempDir dir;
+    const std::string path = dir.write("badge.tvo", Script("", "", true, 255));
+    Process tovak({bin, path}, Xvfb::Shared().QtEnv());
+    ASSERT_TRUE(tovak.Started());
+    auto window = WaitForWindow(display, [&](const XWindowInfo& w) { return w.pid == tovak.Pid(); });
+    ASSERT_TRUE(window) << tovak.Wait(1000).err;
+    const unsigned long id = window->id;
+    const int w = window->width, h = window->height;
+    uint32_t seen = 0;
+    // The panel's margin at rest has the window's colour; the icon is drawn in it.
+    EXPECT_TRUE(WaitForWindowPixel(display, id, w - 38, h - 38, Red, seen)) << std::hex << seen;
+    EXPECT_TRUE(WaitForWindowPixel(display, id, w - 20, h - 20, 0xFFFFFF, seen)) << std::hex << seen << " icon";
+    ASSERT_TRUE(LoopServes(display, id));
+    ASSERT_TRUE(MovePointer(display, window->x + w - 38, window->y + h - 38));
+    EXPECT_TRUE(WaitForWindowPixel(display, id, w - 37, h - 37, Yellow, seen)) << std::hex << seen << " lit";
+    ASSERT_TRUE(ClickInWindow(display, *window, w - 20, h - 20));
+    auto box = WaitForBox(display, tovak.Pid(), {id});
+    ASSERT_TRUE(box) << "the about box";
+    // Answered once the box serves its events; again should the key come too early.
+    bool gone = false;
+    for (int attempt = 0; attempt < 3 && !gone; ++attempt) {
+        ASSERT_TRUE(LoopServes(display, box->id));
+        ASSERT_TRUE(AnswerBox(display, *box));
+        gone = WaitForWindowPixel(display, id, w - 37, h - 37, Red, seen, 0, 3000);
+    }
+    EXPECT_TRUE(WaitForWindowPixel(display, id, w - 37, h - 37, Red, seen)) << std::hex << seen << " resting again";
+    ASSERT_TRUE(CloseWindow(display, id));
+    EXPECT_EQ(tovak.Wait(10000).exitCode, 0);
 }
 
 // ---- errors that end the start-up (offscreen) ----

@@ -312,7 +312,7 @@ TEST_F(EditorWindow, SaveScriptWithoutACurrentFileFails) {
         f->ToolButton3->Click();
         ADD_FAILURE() << "saved without a file";
     } catch (const EFCreateError& e) {
-        EXPECT_EQ(e.Message(), "Cannot create file \"\". Path not found");
+        EXPECT_EQ(e.Message(), "Cannot create file \"\". File not found");
     }
     EXPECT_EQ(GetCurrentFile(), "");
     EXPECT_EQ(f->Caption(), caption);

@@ -306,6 +306,32 @@ TEST(Canvas, XorTwiceRestoresTheImage) {
     EXPECT_TRUE(f.Touched().empty());
 }
 
+TEST(Canvas, NoPixelOfAFigureIsMixedTwice) {
+    // Over black, one XOR leaves the pen or the brush colour; a second one would leave
+    // their XOR (or black again).
+    const std::function<void(TCanvas&)> figures[] = {
+        [](TCanvas& c) { c.Polygon({{5, 5}, {60, 10}, {10, 60}, {50, 50}, {30, 2}}); },
+        [](TCanvas& c) { c.Pie(4, 4, 60, 50, 60, 20, 20, 4); },
+        [](TCanvas& c) { c.Chord(4, 4, 60, 50, 60, 20, 20, 4); },
+        [](TCanvas& c) { c.RoundRect(4, 4, 60, 50, 20, 14); },
+        [](TCanvas& c) { c.Ellipse(4, 4, 60, 50); },
+    };
+    for (int width : {1, 4})
+        for (const auto& draw : figures) {
+            Fixture f;
+            f.Fill(clBlack);
+            f.C().Pen().SetMode(pmXor);
+            f.C().Pen().SetWidth(width);
+            f.C().Pen().SetColor(RGB(0xF0, 0, 0));
+            f.C().Brush().SetColor(RGB(0, 0x0F, 0));
+            draw(f.C());
+            std::set<TColor> seen;
+            for (int y = 0; y < 64; ++y)
+                for (int x = 0; x < 64; ++x) seen.insert(f.At(x, y));
+            EXPECT_EQ(seen, (std::set<TColor>{clBlack, RGB(0xF0, 0, 0), RGB(0, 0x0F, 0)})) << "width " << width;
+        }
+}
+
 // ---- brushes ----
 
 TEST(Canvas, HatchesAreAnchoredAtTheBitmapOrigin) {

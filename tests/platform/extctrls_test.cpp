@@ -125,7 +125,7 @@ TEST_F(ImageControl, LiesBelowWindowedSiblings) {
 
 TEST_F(ImageControl, TheWidgetsTimerPlaysAGif) {
     TImage* image = NewImage();
-    std::vector<uint8_t> file = TwoFrameGif(Red, Blue);
+    std::vector<uint8_t> file = TwoFrameGif(4, 4, Red, Blue, 1);  // 10 ms: played at 100 ms
     auto gif = std::make_unique<TGIFImage>();
     gif->LoadFromBytes(file.data(), file.size());
     TGIFImage* g = gif.get();

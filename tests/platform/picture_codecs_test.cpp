@@ -175,15 +175,15 @@ GifPieces Split(const std::vector<uint8_t>& f) {
     return p;
 }
 
-struct FrameSpec {
+struct FrameDesc {
     TRasterImage image;
     int left, top, disposal, delay, transparent;
 };
 
 // An animation whose frames carry local colour tables.
-std::vector<uint8_t> Animation(int w, int h, const std::vector<FrameSpec>& frames) {
+std::vector<uint8_t> Animation(int w, int h, const std::vector<FrameDesc>& frames) {
     std::vector<uint8_t> v = {'G', 'I', 'F', '8', '9', 'a', uint8_t(w), uint8_t(w >> 8), uint8_t(h), uint8_t(h >> 8), 0, 0, 0};
-    for (const FrameSpec& f : frames) {
+    for (const FrameDesc& f : frames) {
         GifPieces p = Split(EncodeGif(f.image, clNone));
         uint8_t flags = uint8_t((f.disposal << 2) | (f.transparent >= 0 ? 1 : 0));
         v.insert(v.end(), {0x21, 0xF9, 4, flags, uint8_t(f.delay), uint8_t(f.delay >> 8),
@@ -281,6 +281,30 @@ TEST(GifCodec, FrameOutsideTheScreenIsCut) {
     EXPECT_EQ(p.Screen().Width, 4);
     EXPECT_EQ(p.Screen().Pixels[3 * 4 + 3], Green);
     EXPECT_EQ(p.Screen().Pixels[0], 0u);
+}
+
+TEST(GifCodec, InterlacedRowsComeBackInPlace) {
+    // Ten rows of their own colours, stored in the four passes' order.
+    const int h = 10;
+    TRasterImage rows = Flat(3, h, {Red});
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < 3; ++x) rows.Row(y)[x] = 0xFF000000u | uint32_t(y * 20) << 8;
+    TRasterImage stored = rows;
+    const int start[4] = {0, 4, 2, 1}, step[4] = {8, 8, 4, 2};
+    int next = 0;
+    for (int pass = 0; pass < 4; ++pass)
+        for (int y = start[pass]; y < h; y += step[pass]) {
+            std::memcpy(stored.Row(next), rows.Row(y), 3 * 4);
+            ++next;
+        }
+    std::vector<uint8_t> file = EncodeGif(stored, clNone);
+    GifPieces p = Split(file);
+    file[file.size() - 1 - p.lzw.size() - 1] |= 0x40;  // the descriptor's interlace flag
+    TGifAnimation anim;
+    DecodeGif(file.data(), file.size(), anim);
+    TGifPlayer player;
+    player.Reset(&anim);
+    EXPECT_EQ(player.Screen().Pixels, rows.Pixels);
 }
 
 TEST(GifCodec, DelayClamp) {

@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sys/stat.h>
 
 namespace {
 
@@ -89,6 +90,18 @@ TEST(Picture, ErrorsKeepThePicture) {
         EXPECT_EQ(p.Graphic(), before);
     }
     EXPECT_THROW(p.LoadFromFile(f.dir.path() + "/missing.png"), EFOpenError);
+    // Neither a folder nor a pipe is read (a pipe would never end).
+    std::filesystem::create_directory(f.dir.path() + "/folder.png");
+    const std::string pipe = f.dir.path() + "/pipe.gif";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    for (const std::string& path : {f.dir.path() + "/folder.png", pipe}) {
+        try {
+            p.LoadFromFile(path);
+            ADD_FAILURE() << path;
+        } catch (const EFOpenError& e) {
+            EXPECT_EQ(e.Message(), "Cannot open file \"" + path + "\". File access denied");
+        }
+    }
     EXPECT_EQ(p.Graphic(), before);
 }
 

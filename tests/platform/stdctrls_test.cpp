@@ -229,4 +229,22 @@ TEST_F(Controls, AControlThatFreesItselfInItsClickIsNotUsedAgain) {
     }
 }
 
+TEST_F(Controls, HugeControlsPaint) {
+    // Qt's style paints a button through an image of its size: the screen size is bounded.
+    auto* button = new TButton(form_.get());
+    auto* speed = new TSpeedButton(form_.get());
+    auto* edit = new TEdit(form_.get());
+    for (TControl* c : std::initializer_list<TControl*>{button, speed, edit}) {
+        c->SetParent(form_.get());
+        c->SetBounds(-2147483647 - 1, 2147483647, 2147483647, 20000);
+        EXPECT_EQ(c->Width(), 2147483647);
+        c->SetBounds(0, 0, 2147483647, 20000);
+        QWidget* w = WidgetOf(c);
+        EXPECT_LE(w->width(), 8192);
+        EXPECT_FALSE(w->grab(QRect(0, 0, 50, 50)).isNull());
+    }
+    QApplication::processEvents();
+    EXPECT_FALSE(WidgetOf(form_.get())->grab().isNull());
+}
+
 }  // namespace

@@ -1,4 +1,6 @@
+#include "Avi.h"
 #include "Classes.h"
+#include "Graphics.h"
 #include "SysUtils.h"
 #include "TestSupport.h"
 #include "TextFile.h"
@@ -176,6 +178,17 @@ TEST(ReadingFiles, OnlyRegularFilesAreRead) {
     }
     EXPECT_EQ(ReadFileBytes(file, 6).size(), 6u);
     EXPECT_THROW(ReadFileBytes(file, 5), EInOutError);
+
+    // the picture and clip readers open their files the same way
+    TBitmap bitmap;
+    try {
+        bitmap.LoadFromFile(fifo);
+        ADD_FAILURE() << "a pipe was read as a picture";
+    } catch (const EFOpenError& e) {
+        EXPECT_EQ(e.Message(), "Cannot open file \"" + fifo + "\". File access denied");
+    }
+    TAviClip clip;
+    EXPECT_THROW(clip.LoadFromFile(fifo), Exception);
 }
 
 TEST(Components, NamesAndOwnership) {

@@ -1,5 +1,6 @@
 // The image kind built on the host window as a normal run builds it: picture rows, the
 // file look-up, errors, and the event setter that keeps the case of its values.
+#include "Buttons.h"
 #include "Compilator.h"
 #include "Compilator11.h"
 #include "ExtCtrls.h"
@@ -7,6 +8,7 @@
 #include "Gif.h"
 #include "HostWindowTest.h"
 #include "Jpeg.h"
+#include "ModalBoxes.h"
 #include "Png.h"
 #include "SysUtils.h"
 #include "TestPictures.h"
@@ -36,17 +38,20 @@ protected:
         SetObjectPath("");
         HostWindowTest::TearDown();
     }
-    // An image named Image1 with the given member lines.
-    TImage* Build(const TLineArray& members, const TLineArray& vars = {}) {
+    // A widget of the kind named Image1 with the given member lines.
+    TComponent* BuildKind(const std::string& kind, const TLineArray& members, const TLineArray& vars = {}) {
         TLineArray all = {"BEGIN VAR"};
         all.insert(all.end(), vars.begin(), vars.end());
-        all.insert(all.end(), {"END VAR", "BEGIN ITEMS", "create form [Form1];", "create image [Image1];", "END ITEMS",
-                               "BEGIN OBJECTS", "OBJFORM1 START", "property title=W;", "OBJFORM1 END",
+        all.insert(all.end(), {"END VAR", "BEGIN ITEMS", "create form [Form1];", "create " + kind + " [Image1];",
+                               "END ITEMS", "BEGIN OBJECTS", "OBJFORM1 START", "property title=W;", "OBJFORM1 END",
                                "OBJIMAGE1 START"});
         all.insert(all.end(), members.begin(), members.end());
         all.insert(all.end(), {"OBJIMAGE1 END", "END OBJECTS", "BEGIN CODE", "END CODE"});
         RunNativeCode(all);
-        return dynamic_cast<TImage*>(host_->FindComponent("Image1"));
+        return host_->FindComponent("Image1");
+    }
+    TImage* Build(const TLineArray& members, const TLineArray& vars = {}) {
+        return dynamic_cast<TImage*>(BuildKind("image", members, vars));
     }
     // The error the build raises; the image it left behind is removed.
     std::string ErrorOf(const TLineArray& members) {
@@ -172,4 +177,35 @@ TEST_F(ImageWidget, DestroyRemovesTheImage) {
     ASSERT_NE(image, nullptr);
     DestroyWidget("image", "image1");
     EXPECT_EQ(host_->FindComponent("Image1"), nullptr);
+}
+
+TEST_F(ImageWidget, SpeedButtonGlyphRow) {
+    WritePicture("objects/arrows.bmp", 32, 16, 0xFF00FF00u);
+    WritePicture("arrows.bmp", 16, 16, 0xFFFF0000u);
+    dir_.write("photo.bmp", Bytes(EncodeJpeg(FilledRaster(8, 8, 0xFFFF0000u), 90, false, false)));
+    SetObjectPath(dir_.path() + "/objects/");
+    auto* b = dynamic_cast<TSpeedButton*>(BuildKind("speedbutton", {"property glyph=arrows.bmp;"}));
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(b->Glyph().Width(), 32);  // from the object path
+    EXPECT_EQ(b->NumGlyphs(), 2);
+    delete b;
+    b = dynamic_cast<TSpeedButton*>(BuildKind("speedbutton", {"property glyph=missing.bmp;"}));
+    EXPECT_FALSE(b->HasGlyph());
+    delete b;
+    try {
+        BuildKind("speedbutton", {"property glyph=photo.bmp;"});
+        ADD_FAILURE();
+    } catch (const Exception& e) {
+        EXPECT_EQ(e.Message(), "Bitmap image is not valid");
+    }
+}
+
+TEST_F(ImageWidget, AClickActionBindsThisImage) {
+    TImage* image = Build({"event onclick=@msg(image,'Hello');", "property top=1;"});
+    ASSERT_NE(image, nullptr);
+    ASSERT_NE(image->OnClick, nullptr);
+    ModalBoxes boxes;
+    image->Click();
+    ASSERT_EQ(boxes.Count(), 1u);
+    EXPECT_EQ(boxes.Boxes()[0].text, "Hello");
 }

@@ -1,0 +1,49 @@
+// Arbitrary canvas commands, one per line, on a window that holds both surfaces.
+#include "Dialogs.h"
+#include "Forms.h"
+#include "SysUtils.h"
+#include "TextFile.h"
+#include "xcanvas.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <unistd.h>
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    Application = new TApplication();  // lives as long as the fuzzer
+    Application->Initialize(*argc, *argv);
+    SetUnattendedBoxes(true);
+    // Saves land in a scratch folder.
+    char folder[] = "/tmp/canvas_fuzz.XXXXXX";
+    if (!::mkdtemp(folder) || ::chdir(folder) != 0) std::abort();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const std::string text(reinterpret_cast<const char*>(data), size);
+    TForm* form = new TForm(Application);
+    TWeak<TForm> alive(form);
+    form->SetBounds(0, 0, 120, 90);
+    ResetCanvasState();
+    try {
+        CanvasExecute(form, "new workspace;");
+        CanvasExecute(form, "new widget;");
+    } catch (const Exception&) {
+    }
+    for (const std::string& line : SplitTextLines(text)) {
+        // Saves stay inside the scratch folder.
+        if (line.find_first_of("/\\") != std::string::npos) continue;
+        try {
+            CanvasExecute(form, line);
+        } catch (const Exception&) {
+            // conversion and naming errors end a real start-up; here the next line runs
+        }
+    }
+    Application->ProcessMessages();
+    ResetCanvasState();
+    delete alive.get();
+    return 0;
+}
