@@ -6,7 +6,7 @@
 // of the same file.
 //
 // TOVAK_BIN names the program (default: bin/tovak beside the benchmark's folder);
-// TOVAK_WHOLE_RUN_TIMEOUT ends a run after that many seconds (default 120), and the
+// TOVAK_WHOLE_RUN_TIMEOUT ends a run after that many seconds (default 60), and the
 // larger sizes of that pipeline are then skipped.
 #include "PipelineParts.h"
 #include "SysUtils.h"
@@ -54,7 +54,7 @@ const std::string& Program() {
 
 double TimeoutSeconds() {
     const char* t = std::getenv("TOVAK_WHOLE_RUN_TIMEOUT");
-    return t ? std::atof(t) : 120.0;
+    return t ? std::atof(t) : 60.0;
 }
 
 // Runs the program on the script; peak memory is the child's maximum resident set.

@@ -402,6 +402,55 @@ TEST(IcoCodec, PalettedImageWithMask) {
         for (int x : {1, 2, 30}) EXPECT_EQ(out.Row(y)[x], colour[(x + y) % 3]) << x << "," << y;
 }
 
+// An image of the given depth whose pixel (x, y) has palette index (or, at 24 bits, the
+// colour of index) (x + 2y) % colours; the mask hides nothing.
+std::vector<uint8_t> Dib(int bits, int w, int h) {
+    const uint32_t colours[4] = {0x0000FF, 0x00FF00, 0xFF0000, 0xFFFFFF};  // B G R x
+    const int count = bits == 1 ? 2 : 4;
+    std::vector<uint8_t> v;
+    Put32(v, 40);
+    Put32(v, uint32_t(w));
+    Put32(v, uint32_t(h * 2));
+    Put16(v, 1);
+    Put16(v, uint32_t(bits));
+    for (int i = 0; i < 6; ++i) Put32(v, i == 4 && bits <= 8 ? uint32_t(count) : 0);
+    if (bits <= 8)
+        for (int i = 0; i < count; ++i) Put32(v, colours[i]);
+    const int stride = (w * bits + 31) / 32 * 4, maskStride = (w + 31) / 32 * 4;
+    for (int y = h - 1; y >= 0; --y) {
+        std::vector<uint8_t> row(size_t(stride), 0);
+        for (int x = 0; x < w; ++x) {
+            int i = (x + 2 * y) % count;
+            if (bits == 24) {
+                row[size_t(3 * x)] = uint8_t(colours[i]);
+                row[size_t(3 * x + 1)] = uint8_t(colours[i] >> 8);
+                row[size_t(3 * x + 2)] = uint8_t(colours[i] >> 16);
+            } else if (bits == 4) {
+                row[size_t(x / 2)] |= uint8_t(i << (x % 2 ? 0 : 4));
+            } else {
+                row[size_t(x / 8)] |= uint8_t(i << (7 - x % 8));
+            }
+        }
+        v.insert(v.end(), row.begin(), row.end());
+    }
+    v.insert(v.end(), size_t(maskStride * h), 0);
+    return v;
+}
+
+TEST(IcoCodec, EveryDepth) {
+    const uint32_t colours[4] = {Blue, Green, Red, White};
+    for (int bits : {1, 4, 24}) {
+        std::vector<uint8_t> file = Ico({{13, Dib(bits, 13, 5)}});
+        TRasterImage out;
+        DecodeIco(file.data(), file.size(), out);
+        ASSERT_EQ(out.Width, 13) << bits;
+        ASSERT_EQ(out.Height, 5) << bits;
+        const int count = bits == 1 ? 2 : 4;
+        for (int y = 0; y < 5; ++y)
+            for (int x = 0; x < 13; ++x) ASSERT_EQ(out.Row(y)[x], colours[(x + 2 * y) % count]) << bits << " " << x << "," << y;
+    }
+}
+
 TEST(IcoCodec, EncodedIconReadsBack) {
     TRasterImage src = Gradient(24, 24, true);
     std::vector<uint8_t> file = EncodeIco(src);

@@ -1,8 +1,8 @@
 // Pixel frames for the picture tests.
 #pragma once
 
-#include "Graphics.h"
 #include "Gif.h"
+#include "Graphics.h"
 #include "Pictures.h"
 
 #include <memory>
