@@ -18,12 +18,7 @@ void TGraphic::SetTransparent(bool v) {
 
 void TGraphic::LoadFromFile(const std::string& path) {
     // Only regular files, read without waiting (a pipe or device is refused), at most 1 GiB.
-    std::string data;
-    try {
-        data = ReadFileBytes(ResolvePath(path), uint64_t(1) << 30);
-    } catch (const EInOutError& e) {
-        throw EFOpenError(Format("Cannot open file \"%s\". %s", {path, e.Message()}));
-    }
+    const std::string data = ReadStreamFile(path, uint64_t(1) << 30);
     LoadFromBytes(reinterpret_cast<const uint8_t*>(data.data()), data.size());
 }
 

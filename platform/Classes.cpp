@@ -115,13 +115,7 @@ std::vector<std::string> SplitStringsText(const std::string& text) {
 }
 
 std::vector<std::string> ReadStringsFile(const std::string& path) {
-    std::string text;
-    try {
-        text = ReadFileBytes(ResolvePath(path));
-    } catch (const EInOutError& e) {
-        throw EFOpenError(Format("Cannot open file \"%s\". %s", {path, e.Message()}));
-    }
-    return SplitStringsText(text);
+    return SplitStringsText(ReadStreamFile(path));
 }
 
 void WriteStringsFile(const std::string& path, const std::vector<std::string>& lines) {

@@ -399,3 +399,11 @@ std::string ReadAllAndClose(int fd, uint64_t maxSize) {
 std::string ReadFileBytes(const std::string& nativePath, uint64_t maxSize) {
     return ReadAllAndClose(OpenFileForReading(nativePath), maxSize);
 }
+
+std::string ReadStreamFile(const std::string& path, uint64_t maxSize) {
+    try {
+        return ReadFileBytes(ResolvePath(path), maxSize);
+    } catch (const EInOutError& e) {
+        throw EFOpenError(Format("Cannot open file \"%s\". %s", {path, e.Message()}));
+    }
+}

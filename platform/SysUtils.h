@@ -108,6 +108,9 @@ std::string ReadFileBytes(const std::string& nativePath, uint64_t maxSize = UINT
 // The stream errors: "Cannot open file "%s". %s" and "Cannot create file "%s". %s".
 TOVAK_EXCEPTION_CLASS(EFOpenError, Exception)
 TOVAK_EXCEPTION_CLASS(EFCreateError, Exception)
+// The whole file (a script path) as a stream reads it: ReadFileBytes, with EFOpenError
+// "Cannot open file "%s". %s" when it cannot be opened or read.
+std::string ReadStreamFile(const std::string& path, uint64_t maxSize = UINT64_MAX);
 // Replaces the file (a script path) with the bytes without ever leaving it cut: they go to
 // a new file beside it, which is flushed to disk and renamed over it, keeping the old
 // file's mode. On any failure the new file is removed, the old one stays as it was, and

@@ -19,7 +19,12 @@ public:
         connect(this, &QToolButton::clicked, this, [this] {
             if (TControl* c = control) Guard([&] { c->Click(); });
         });
+        // While the mouse holds the button down it shows the glyph's clicked image.
+        connect(this, &QToolButton::pressed, this, [this] { if (!downIcon.isNull()) setIcon(downIcon); });
+        connect(this, &QToolButton::released, this, [this] { setIcon(upIcon); });
     }
+    QIcon upIcon;
+    QIcon downIcon;
 };
 
 }  // namespace
@@ -41,19 +46,20 @@ QPixmap PixmapOf(const TBitmap& b) {
 }
 }  // namespace
 
-// The glyph left of the caption: the up image, and the disabled one when the glyph has it.
+// The glyph left of the caption: the up image, the disabled one and the clicked one when
+// the glyph has them (their order in the glyph: up, disabled, clicked, down).
 void TSpeedButton::ApplyGlyph() {
     auto* w = WidgetAs<SpeedButtonWidget>(this);
-    if (!HasGlyph()) {
-        w->setIcon(QIcon());
-        return;
+    w->upIcon = QIcon();
+    w->downIcon = QIcon();
+    if (HasGlyph()) {
+        const TBitmap up = GlyphImage(0);
+        w->upIcon.addPixmap(PixmapOf(up), QIcon::Normal);
+        if (NumGlyphs() >= 2) w->upIcon.addPixmap(PixmapOf(GlyphImage(1)), QIcon::Disabled);
+        if (NumGlyphs() >= 3) w->downIcon.addPixmap(PixmapOf(GlyphImage(2)), QIcon::Normal);
+        w->setIconSize(QSize(up.Width(), up.Height()));
     }
-    QIcon icon;
-    const TBitmap up = GlyphImage(0);
-    icon.addPixmap(PixmapOf(up), QIcon::Normal);
-    if (NumGlyphs() >= 2) icon.addPixmap(PixmapOf(GlyphImage(1)), QIcon::Disabled);
-    w->setIcon(icon);
-    w->setIconSize(QSize(up.Width(), up.Height()));
+    w->setIcon(w->upIcon);
 }
 
 void TSpeedButton::ApplyText() { WidgetAs<SpeedButtonWidget>(this)->setText(DisplayText(Caption())); }

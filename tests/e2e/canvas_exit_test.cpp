@@ -153,6 +153,7 @@ TEST(CanvasRun, HostileNumbersEndWithZeroOrOne) {
         "draw new chord (-2147483648,0,2147483647,1,0,0,0,0);\r\n",
         "draw new pie (0,0,0,0,0,0,0,0);\r\n",
         "draw new polybezier (1,2,3);\r\n",
+        "draw set pen.style=dot;\r\ndraw new ellipse (10222222,10,50,50);\r\ndraw new pie (-2147483648,0,2147483647,9,0,0,1,1);\r\n",
         "draw new polybezier (" + manyPoints + ");\r\n",
         "draw new polygon (" + manyPoints + ");\r\n",
         "draw new pixel (2147483647,-2147483648,-1);\r\n",

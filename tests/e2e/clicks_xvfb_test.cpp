@@ -85,7 +85,7 @@ TEST_F(Clicks, DraggingTheWindowMovesItsCornerToThePointer) {
         return now && now->x == 400 && now->y == 300;
     })) << WindowNow(display_, window->id)->x << "," << WindowNow(display_, window->id)->y;
     ASSERT_TRUE(ReleaseButton(display_));
-    EXPECT_TRUE(tovak.StillRunningAfter(100));
+    EXPECT_TRUE(LoopServes(display_, window->id));
     ASSERT_TRUE(CloseWindow(display_, window->id));
     const ProcessResult r = tovak.Wait(10000);
     EXPECT_EQ(r.exitCode, 0) << r.err;
@@ -159,7 +159,7 @@ TEST_F(Clicks, ScriptOpensASecondWindowForAPathWithABlank) {
     EXPECT_TRUE(WindowNow(display_, window->id));
     ASSERT_TRUE(CloseWindow(display_, other->id));
     EXPECT_TRUE(WaitUntil([&] { return !WindowNow(display_, other->id); }));
-    EXPECT_TRUE(tovak.StillRunningAfter(50));
+    EXPECT_TRUE(LoopServes(display_, window->id));
     ASSERT_TRUE(CloseWindow(display_, window->id));
     const ProcessResult r = tovak.Wait(10000);
     EXPECT_EQ(r.exitCode, 0) << r.err;
@@ -177,7 +177,7 @@ TEST_F(Clicks, MessageShowsItsBoxAndTheWindowStays) {
         ASSERT_TRUE(AnswerBox(display_, *box));
         EXPECT_TRUE(WaitUntil([&] { return !WindowNow(display_, box->id); })) << "round " << round;
     }
-    EXPECT_TRUE(tovak.StillRunningAfter(50));
+    EXPECT_TRUE(LoopServes(display_, window->id));
     ASSERT_TRUE(CloseWindow(display_, window->id));
     const ProcessResult r = tovak.Wait(10000);
     EXPECT_EQ(r.exitCode, 0) << r.err;
@@ -191,7 +191,7 @@ TEST_F(Clicks, CloseWithMessageEndsTheProgramAfterTheBox) {
     ASSERT_TRUE(ClickInWindow(display_, *window, 60, 35));
     auto box = WaitForBox(display_, tovak.Pid(), {window->id});
     ASSERT_TRUE(box) << tovak.Wait(1000).err;
-    EXPECT_TRUE(tovak.StillRunningAfter(50));
+    EXPECT_TRUE(LoopServes(display_, window->id));
     ASSERT_TRUE(AnswerBox(display_, *box));
     const ProcessResult r = tovak.Wait(10000);
     EXPECT_FALSE(r.timedOut);

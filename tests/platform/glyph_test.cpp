@@ -50,3 +50,26 @@ TEST(SpeedButtonGlyph, BottomLeftColourIsTransparentAndTheWidgetShowsIt) {
     EXPECT_EQ(normal.pixel(1, 1) & 0xFFFFFF, 0xFF0000u);
     EXPECT_EQ(grey.pixel(1, 1) & 0xFFFFFF, 0x0000FFu);
 }
+
+TEST(SpeedButtonGlyph, HeldDownItShowsTheClickedImage) {
+    Application->Initialize();
+    TForm form(nullptr);
+    auto* b = new TSpeedButton(&form);
+    b->SetParent(&form);
+    // Up red, disabled green, clicked blue; the bottom-left pixel is white.
+    const uint32_t colours[3] = {0xFFFF0000u, 0xFF00FF00u, 0xFF0000FFu};
+    TRasterImage r = FilledRaster(12, 4, 0xFFFFFFFFu);
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 12; ++x) r.Row(y)[x] = colours[x / 4];
+    RasterToBitmap(r, b->Glyph());
+    ASSERT_EQ(b->NumGlyphs(), 3);
+    auto* w = static_cast<QToolButton*>(WidgetOf(b));
+    auto shown = [&] { return w->icon().pixmap(QSize(4, 4), QIcon::Normal).toImage().pixel(1, 1) & 0xFFFFFF; };
+    EXPECT_EQ(shown(), 0xFF0000u);
+    w->setDown(true);
+    emit w->pressed();
+    EXPECT_EQ(shown(), 0x0000FFu);
+    w->setDown(false);
+    emit w->released();
+    EXPECT_EQ(shown(), 0xFF0000u);
+}
