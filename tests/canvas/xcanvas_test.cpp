@@ -59,11 +59,6 @@ private:
     std::string old_;
 };
 
-std::string ReadAll(const std::string& path) {
-    std::ifstream f(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(f), {});
-}
-
 TEST_F(Canvas, WordsAndOperands) {
     Run("new workspace;");
     struct Case {
@@ -331,7 +326,7 @@ TEST_F(Canvas, SaveForms) {
     bmp.LoadFromFile(folder.path() + "/shot.bmp");
     EXPECT_EQ(bmp.Width(), GetCurrentCanvas()->Width());
     EXPECT_EQ(bmp.Canvas().Pixel(0, 0), TColor(0x0000FF));
-    EXPECT_EQ(ReadAll(folder.path() + "/copy.any"), ReadAll(folder.path() + "/shot.bmp"));  // "$": its own format
+    EXPECT_EQ(FileBytes(folder.path() + "/copy.any"), FileBytes(folder.path() + "/shot.bmp"));  // "$": its own format
 
     TPNGObject png;
     png.LoadFromFile(folder.path() + "/shot.png");
@@ -388,8 +383,8 @@ TEST_F(Canvas, AFailedSaveKeepsTheOldFile) {
 
     EXPECT_NE(bmpError, "(no error)");
     EXPECT_NE(pngError, "(no error)");
-    EXPECT_TRUE(ReadAll(folder.path() + "/shot.bmp") == old);
-    EXPECT_TRUE(ReadAll(folder.path() + "/shot.png") == old);
+    EXPECT_TRUE(FileBytes(folder.path() + "/shot.bmp") == old);
+    EXPECT_TRUE(FileBytes(folder.path() + "/shot.png") == old);
     // Nothing is left beside the files.
     int entries = 0;
     if (DIR* d = ::opendir(folder.path().c_str())) {
@@ -402,7 +397,7 @@ TEST_F(Canvas, AFailedSaveKeepsTheOldFile) {
     struct stat st {};
     ASSERT_EQ(::stat((folder.path() + "/shot.bmp").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0640u);
-    EXPECT_FALSE(ReadAll(folder.path() + "/shot.bmp") == old);
+    EXPECT_FALSE(FileBytes(folder.path() + "/shot.bmp") == old);
 }
 
 TEST_F(Canvas, LoadForms) {

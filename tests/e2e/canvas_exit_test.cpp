@@ -31,11 +31,6 @@ std::string Bin() {
     return bin ? bin : "";
 }
 
-std::string FileBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 // 0xRRGGBB of a raster pixel.
 uint32_t Rgb(const TRasterImage& r, int x, int y) { return r.Row(y)[x] & 0xFFFFFFu; }
 

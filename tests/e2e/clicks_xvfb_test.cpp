@@ -32,23 +32,6 @@ std::string Script(const std::string& title, const std::string& vars, const std:
            "$CODE {\r\n" + code + "}\r\n$SHOWFORM;\r\n!script;\r\n";
 }
 
-std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-template <class F>
-bool WaitUntil(F condition, std::chrono::milliseconds deadline = 15s) {
-    const auto end = std::chrono::steady_clock::now() + deadline;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > end) return false;
-        std::this_thread::sleep_for(20ms);
-    }
-    return true;
-}
-
 class Clicks : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -111,7 +94,7 @@ TEST_F(Clicks, RunStartsTheProgramWithoutArguments) {
     ASSERT_TRUE(window) << tovak.Wait(1000).err;
     ASSERT_TRUE(ClickInWindow(display_, *window, 60, 35));
     EXPECT_TRUE(WaitUntil([&] { return std::filesystem::exists(marker); })) << tovak.Wait(1000).err;
-    EXPECT_EQ(ReadFile(marker), "0:\n");
+    EXPECT_EQ(FileBytes(marker), "0:\n");
     ASSERT_TRUE(CloseWindow(display_, window->id));
     const ProcessResult r = tovak.Wait(10000);
     EXPECT_EQ(r.exitCode, 0) << r.err;

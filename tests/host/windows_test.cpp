@@ -281,13 +281,6 @@ TEST_F(EditorWindow, FailedOpenChangesNothing) {
     EXPECT_TRUE(f->ToolButton3->Enabled());
 }
 
-std::string FileBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 // Open then save loses nothing: lone CRs and LFs end lines as CR LF does, and the text
 // goes on after a character 26.
 TEST_F(EditorWindow, OpenThenSaveKeepsEveryByte) {

@@ -363,13 +363,6 @@ TEST(Memo, FileRoundTripKeepsBytesAndWritesCrLf) {
     EXPECT_EQ(memo.Lines().Count(), 3);  // a failed load changes nothing
 }
 
-std::string FileBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 struct SplitCase {
     const char* name;
     std::string text;

@@ -19,11 +19,6 @@ namespace {
 
 std::string Bytes(const std::vector<uint8_t>& v) { return std::string(v.begin(), v.end()); }
 
-std::string ReadAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 // One file of each registered kind, 8 x 6 pixels of one colour.
 struct PictureFiles {
     TempDir dir;
@@ -132,7 +127,7 @@ TEST(Picture, SavingWritesTheGraphicsOwnFormat) {
         p.LoadFromFile(path);
         std::string copy = f.dir.path() + "/copy.bin";
         p.SaveToFile(copy);
-        EXPECT_EQ(ReadAll(copy), ReadAll(path)) << path;  // written back as read
+        EXPECT_EQ(FileBytes(copy), FileBytes(path)) << path;  // written back as read
     }
     TPicture p;
     p.LoadFromFile(f.png);
@@ -159,7 +154,7 @@ TEST(PictureClasses, TakeOverABitmapAndSave) {
     j.Assign(surface);
     j.SaveToFile(dir.path() + "/s.jpg");
     TRasterImage r;
-    std::string jpg = ReadAll(dir.path() + "/s.jpg");
+    std::string jpg = FileBytes(dir.path() + "/s.jpg");
     DecodeJpeg(reinterpret_cast<const uint8_t*>(jpg.data()), jpg.size(), r);
     EXPECT_EQ(r.Width, 10);
 
@@ -168,7 +163,7 @@ TEST(PictureClasses, TakeOverABitmapAndSave) {
     p.SetTransparent(true);
     p.CreateAlpha();
     p.SaveToFile(dir.path() + "/s.png");
-    std::string png = ReadAll(dir.path() + "/s.png");
+    std::string png = FileBytes(dir.path() + "/s.png");
     DecodePng(reinterpret_cast<const uint8_t*>(png.data()), png.size(), r);
     EXPECT_TRUE(r.HasAlpha);
     EXPECT_EQ(r.Row(0)[0], 0xFF00FF00u);  // opaque alpha channel

@@ -85,24 +85,6 @@ private:
     std::FILE* file_ = nullptr;
 };
 
-std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-// Waits until the condition holds; false at the deadline.
-template <class F>
-bool WaitUntil(F condition, std::chrono::milliseconds deadline = 20s) {
-    const auto end = std::chrono::steady_clock::now() + deadline;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > end) return false;
-        std::this_thread::sleep_for(10ms);
-    }
-    return true;
-}
-
 // The process state letter from /proc; 0 when the process no longer exists.
 char ProcessState(int pid) {
     std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
@@ -124,8 +106,8 @@ TEST(StartProgram, ArgumentsArriveWholeWithoutAShell) {
     int pid = 0;
     ASSERT_TRUE(StartProgram(prog, {"a b", "$(touch x)", "'q'", ""}, &pid));
     EXPECT_GT(pid, 0);
-    ASSERT_TRUE(WaitUntil([&] { return ReadFile(out).size() >= 24; })) << ReadFile(out);
-    EXPECT_EQ(ReadFile(out), "[a b]\n[$(touch x)]\n['q']\n[]\n");
+    ASSERT_TRUE(WaitUntil([&] { return FileBytes(out).size() >= 24; })) << FileBytes(out);
+    EXPECT_EQ(FileBytes(out), "[a b]\n[$(touch x)]\n['q']\n[]\n");
     EXPECT_FALSE(std::filesystem::exists(dir.path() + "/x"));
     EXPECT_TRUE(WaitUntil([&] { return ProcessState(pid) == 0; })) << "state " << ProcessState(pid);
 }

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 
 TempDir::TempDir() {
     std::string tmpl = (std::filesystem::temp_directory_path() / "tovak-test-XXXXXX").string();
@@ -20,4 +21,9 @@ std::string TempDir::write(const std::string& relative, const std::string& conte
     std::filesystem::create_directories(p.parent_path());
     std::ofstream(p, std::ios::binary) << content;
     return p.string();
+}
+
+std::string FileBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }

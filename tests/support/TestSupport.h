@@ -3,7 +3,9 @@
 
 #include "SysUtils.h"
 
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 // The message of the platform error that run raises, or "(no error)".
@@ -29,3 +31,17 @@ public:
 private:
     std::string path_;
 };
+
+// The whole file's bytes; empty when it cannot be read.
+std::string FileBytes(const std::string& path);
+
+// Waits until the condition holds, looking every 10 ms; false at the deadline.
+template <class F>
+bool WaitUntil(F condition, std::chrono::milliseconds deadline = std::chrono::seconds(20)) {
+    const auto end = std::chrono::steady_clock::now() + deadline;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > end) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return true;
+}
