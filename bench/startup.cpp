@@ -5,6 +5,8 @@
 //                  shown (the script ends with "stopexecute"); with the peak memory.
 //   StartToMapped: from the start to the window being mapped, the window left open.
 // Runs are interleaved; TOVAK_STARTUP_RUNS sets their number (40).
+#include "ChildPeak.h"
+
 #include <benchmark/benchmark.h>
 
 #include <X11/Xlib.h>
@@ -249,11 +251,20 @@ bool RunOnce(PrivateXvfb& x, const Setup& s, Program& p, bool toMapped, bool rec
         ++p.failures;
         return false;
     }
-    if (record) {
-        p.ms.push_back(ms);
-        if (!toMapped) p.maxRssKb = std::max(p.maxRssKb, usage.ru_maxrss);
-    }
+    if (record) p.ms.push_back(ms);
     return true;
+}
+
+// The program's peak memory in KB from one run to its end, started from a small process;
+// 0 when it failed.
+long PeakOfOneRun(PrivateXvfb& x, const Setup& s, const Program& p) {
+    const std::string result = (s.folder / "peak").string();
+    pid_t pid = Spawn(ThroughChildPeak(p.exitArgs, result), s.env);
+    if (pid < 0) return 0;
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    x.Drain();
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? ChildPeakKb(result) : 0;
 }
 
 void Measure(benchmark::State& state, bool toMapped) {
@@ -274,6 +285,8 @@ void Measure(benchmark::State& state, bool toMapped) {
         }
         for (int r = 0; r < runs; ++r)
             for (Program& p : setup->programs) RunOnce(x, *setup, p, toMapped, true);
+        if (!toMapped)
+            for (Program& p : setup->programs) p.maxRssKb = PeakOfOneRun(x, *setup, p);
         state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
     }
     std::error_code ec;

@@ -9,6 +9,7 @@
 // TOVAK_WHOLE_RUN_TIMEOUT ends a run after that many seconds (default 60), and the
 // larger sizes of that pipeline are then skipped; TOVAK_WHOLE_RUN_MB lists the sizes in MB
 // (default "1,10,50"; test.sh picks small ones).
+#include "ChildPeak.h"
 #include "PipelineParts.h"
 #include "SysUtils.h"
 #include "TextFile.h"
@@ -58,10 +59,11 @@ double TimeoutSeconds() {
     return t ? std::atof(t) : 60.0;
 }
 
-// Runs the program on the script; peak memory is the child's maximum resident set.
+// Runs the program on the script; its peak memory comes from child_peak.
 TRun RunProgram(const std::string& script, const std::string& temp) {
     TRun run;
     const std::string& bin = Program();
+    const std::string peakFile = temp + "/peak";
     const auto start = std::chrono::steady_clock::now();
     pid_t pid = ::fork();
     if (pid == 0) {
@@ -72,7 +74,9 @@ TRun RunProgram(const std::string& script, const std::string& temp) {
             ::dup2(null, 1);
             ::dup2(null, 2);
         }
-        ::execl(bin.c_str(), bin.c_str(), script.c_str(), static_cast<char*>(nullptr));
+        ::setpgid(0, 0);  // a run past its time is killed with everything it started
+        ::execl(CHILD_PEAK_BIN, CHILD_PEAK_BIN, peakFile.c_str(), bin.c_str(), script.c_str(),
+                static_cast<char*>(nullptr));
         ::_exit(127);
     }
     if (pid < 0) return run;
@@ -85,7 +89,7 @@ TRun RunProgram(const std::string& script, const std::string& temp) {
         if (done < 0 && errno != EINTR) return run;
         const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         if (elapsed > limit) {
-            ::kill(pid, SIGKILL);
+            ::kill(-pid, SIGKILL);
             ::wait4(pid, &status, 0, &ru);
             run.seconds = elapsed;
             return run;
@@ -94,7 +98,7 @@ TRun RunProgram(const std::string& script, const std::string& temp) {
         ::nanosleep(&pause, nullptr);
     }
     run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    run.peakMB = static_cast<double>(ru.ru_maxrss) / 1024.0;
+    run.peakMB = static_cast<double>(ChildPeakKb(peakFile)) / 1024.0;
     run.finished = true;
     run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return run;
