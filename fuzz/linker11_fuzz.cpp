@@ -3,6 +3,7 @@
 // scratch folder. Lines that could name a file outside it (an "in" with a path
 // separator) are left out.
 #include "Compilator11.h"
+#include "FuzzScratch.h"
 #include "Dialogs.h"
 #include "Forms.h"
 #include "HandOver.h"
@@ -51,19 +52,11 @@ void TakeNativeCode(TLineArray nativeCode) {
 }
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    char name[] = "/tmp/tovak-linker11-fuzz-XXXXXX";
-    if (!::mkdtemp(name)) std::abort();
-    Folder = name;
-    setenv("TEMP", name, 1);
-    if (::chdir(name) != 0) std::abort();
-    // the boxes of stopped loads take their caption from the application
-    Application = new TApplication();  // lives as long as the fuzzer
-    SetUnattendedBoxes(true);
+    Folder = MakeScratchFolder("tovak-linker11-fuzz");
+    setenv("TEMP", Folder.c_str(), 1);
+    if (::chdir(Folder.c_str()) != 0) std::abort();
+    StartUnattendedApplication();
     SetNativeCodeReceiver(TakeNativeCode);
-    std::atexit([] {
-        std::error_code ec;
-        std::filesystem::remove_all(Folder, ec);
-    });
     return 0;
 }
 

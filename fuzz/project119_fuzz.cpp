@@ -4,6 +4,7 @@
 // Main.tvo and two include files, written to a scratch folder; lines that could name a
 // file outside it (an "in" with a path separator, or a program's name) are left out.
 #include "Compilator11.h"
+#include "FuzzScratch.h"
 #include "Dialogs.h"
 #include "Forms.h"
 #include "HandOver.h"
@@ -47,17 +48,9 @@ void TakeNativeCode(TLineArray nativeCode) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    char name[] = "/tmp/tovak-project119-fuzz-XXXXXX";
-    if (!::mkdtemp(name)) std::abort();
-    Folder = name;
-    // the boxes of stopped loads take their caption from the application
-    Application = new TApplication();  // lives as long as the fuzzer
-    SetUnattendedBoxes(true);
+    Folder = MakeScratchFolder("tovak-project119-fuzz");
+    StartUnattendedApplication();
     SetNativeCodeReceiver(TakeNativeCode);
-    std::atexit([] {
-        std::error_code ec;
-        std::filesystem::remove_all(Folder, ec);
-    });
     return 0;
 }
 

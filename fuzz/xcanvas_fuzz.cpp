@@ -1,5 +1,6 @@
 // Arbitrary canvas commands, one per line, on a window that holds both surfaces.
 #include "Dialogs.h"
+#include "FuzzScratch.h"
 #include "Forms.h"
 #include "SysUtils.h"
 #include "TextFile.h"
@@ -13,12 +14,10 @@
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    Application = new TApplication();  // lives as long as the fuzzer
+    StartUnattendedApplication();
     Application->Initialize(*argc, *argv);
-    SetUnattendedBoxes(true);
     // Saves land in a scratch folder.
-    char folder[] = "/tmp/canvas_fuzz.XXXXXX";
-    if (!::mkdtemp(folder) || ::chdir(folder) != 0) std::abort();
+    if (::chdir(MakeScratchFolder("tovak-xcanvas-fuzz").c_str()) != 0) std::abort();
     return 0;
 }
 
