@@ -30,31 +30,13 @@ void Report(bool silent, const char* text) {
 // Texts of the link's files, while their lines are views.
 TTextStore LinkTexts;
 
-// Keeps the lines for which keep(line) holds, asked in order, twice: a counting pass
-// sizes the result, the copying pass fills it.
-template <class Lines, class Keep, class Reset>
-Lines KeepLines(Lines& lines, Keep keep, Reset reset) {
-    reset();
-    size_t count = 0;
-    for (const auto& line : lines)
-        if (keep(line)) ++count;
-    reset();
-    Lines out;
-    out.reserve(count);
-    for (auto& line : lines)
-        if (keep(line)) out.push_back(std::move(line));
-    return out;
+void DropHashLines(TLineViews& lines) {
+    KeepLines(lines, [](std::string_view l) { return !l.empty() && l[0] != '#'; });
 }
 
-TLineViews DropHashLines(TLineViews lines) {
-    return KeepLines(
-        lines, [](std::string_view l) { return !l.empty() && l[0] != '#'; }, [] {});
-}
-
-TLineViews DropComments(TLineViews lines) {
+void DropComments(TLineViews& lines) {
     bool inComment = false;
-    return KeepLines(
-        lines, [&](std::string_view l) { return KeepOutsideComment(l, inComment); }, [&] { inComment = false; });
+    KeepLines(lines, [&](std::string_view l) { return KeepOutsideComment(l, inComment); });
 }
 
 // An include problem: the link stops with an error on the linker channel and a box that
@@ -178,7 +160,8 @@ void StartLinking(TLineViews lines) {
 
 void PrepareForLinking(TLineViews lines) {
     Report(IncludeRerun, "Prepair for linking code");
-    ReduceWhitespace(DropHashLines(std::move(lines)));
+    DropHashLines(lines);
+    ReduceWhitespace(std::move(lines));
 }
 
 void ReduceWhitespace(TLineViews lines) {
@@ -197,12 +180,12 @@ void ReduceAfterSemicolon(TLineViews lines) {
 
 void ReduceComments(TLineViews lines) {
     Report(IncludeRerun, "    Reducing all comments");
-    TLineViews kept = DropComments(std::move(lines));
+    DropComments(lines);
     if (!IncludeRerun) UpdateLinkerOutput();
-    if (HasIncludeDirective(kept))
-        ExpandIncludes(std::move(kept));
+    if (HasIncludeDirective(lines))
+        ExpandIncludes(std::move(lines));
     else
-        PrepareContainers(std::move(kept));
+        PrepareContainers(std::move(lines));
 }
 
 bool HasIncludeDirective(const TLineViews& lines) {
@@ -257,10 +240,12 @@ std::string IncludeEntryFile(const std::string& entry) {
 }
 
 TLineArray ReduceLines(TLineArray lines) {
-    TLineViews views = DropHashLines(ViewsOf(lines));
+    TLineViews views = ViewsOf(lines);
+    DropHashLines(views);
     for (std::string_view& line : views) TrimLine(line);
     for (std::string_view& line : views) CutLine(line);
-    return LinesOf(DropComments(std::move(views)));
+    DropComments(views);
+    return LinesOf(views);
 }
 
 TLineArray TagContainers(TLineArray lines) {
@@ -392,7 +377,10 @@ void DeleteUnusedObjects(TLineArray items, TLineArray linked, TLineArray text) {
         }
     }
     if (linked.size() > 1) kept.push_back(linked.back());
+    // What the next stages no longer need goes before they run.
     linked = TLineArray();
+    names = std::unordered_set<std::string>();
+    keep = std::vector<char>();
     ExpandCodeBack(std::move(items), std::move(kept), std::move(text));
 }
 
@@ -412,15 +400,12 @@ void ExpandCodeBack(TLineArray items, TLineArray kept, TLineArray text) {
 
 void FinalizeLinking(TLineArray text) {
     LinkerMessage(mkInformation, "Finallize linking code ");
-    TLineArray nativeCode = KeepLines(
-        text,
-        [](const std::string& l) {
-            // the length first: most lines are then told apart without reading them
-            return !(l.size() == 9 && l == "NULL_ITEM") && !(l.size() == 11 && l == "NULL_OBJECT");
-        },
-        [] {});
-    WriteNativeCodeFile(nativeCode);
+    // The native code is the text itself, its placeholders taken out.
+    KeepLines(text, [](const std::string& l) {
+        // the length first: most lines are then told apart without reading them
+        return !(l.size() == 9 && l == "NULL_ITEM") && !(l.size() == 11 && l == "NULL_OBJECT");
+    });
+    WriteNativeCodeFile(text);
     LinkerMessage(mkInformation, "LINKING DONE");
-    text = TLineArray();
-    HandOverNativeCode(std::move(nativeCode));
+    HandOverNativeCode(std::move(text));
 }

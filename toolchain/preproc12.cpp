@@ -231,13 +231,7 @@ void MergeContainers(TFILELOADED& text, TFILELOADED items, TFILELOADED objects, 
 }
 
 void FinishPreprocessing(TFILELOADED& text) {
-    size_t count = 0;
-    for (const std::string& line : text)
-        if (line != "NULL_LINE") ++count;
-    TLineArray native;
-    native.reserve(count);
-    for (std::string& line : text)
-        if (line != "NULL_LINE") native.push_back(std::move(line));
-    text = TFILELOADED();
-    HandOverNativeCode(std::move(native));
+    // The native code is the text itself, its placeholders taken out.
+    KeepLines(text, [](const std::string& line) { return line != "NULL_LINE"; });
+    HandOverNativeCode(std::move(text));
 }
