@@ -10,6 +10,7 @@
 #include "ScriptRules.h"
 #include "SysUtils.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <string_view>
 #include <sys/stat.h>
@@ -298,89 +299,96 @@ void SplitContainers(TLineArray lines) {
 
 void LinkObjects(TLineArray items, TLineArray objects, TLineArray text) {
     LinkerMessage(mkInformation, "Prepairing objects");
-    size_t n = objects.size();
+    const size_t n = objects.size();
     auto isHead = [](const std::string& l) { return !l.empty() && l.back() == '{'; };
     size_t heads = 0;
     for (size_t i = 1; i + 1 < n; ++i)
         if (isHead(objects[i])) ++heads;
-    TLineArray linked;
-    linked.reserve(n + heads);
-    if (n > 0) linked.push_back(objects[0]);
-    std::string open;
-    bool isOpen = false;
+    TLinkedObjects linked;
+    linked.objects.reserve(heads + 1);
     for (size_t i = 1; i + 1 < n; ++i) {
         const std::string& line = objects[i];
         if (isHead(line)) {
-            if (isOpen) linked.push_back("OBJ" + open + " END");
-            open = Copy(line, 1, Length(line) - 2);
-            isOpen = true;
-            LinkerMessage(mkInformation, "    Linking object " + open);
-            linked.push_back("OBJ" + open + " START");
+            std::string name = Copy(line, 1, Length(line) - 2);
+            LinkerMessage(mkInformation, "    Linking object " + name);
+            linked.objects.push_back({std::move(name), true, i + 1, i + 1});
         } else {
-            linked.push_back(Concat("OBJ", open, "%", line));
+            // before the first head the lines belong to the object of no name
+            if (linked.objects.empty()) linked.objects.push_back({std::string(), false, i, i});
+            linked.objects.back().last = i + 1;
         }
     }
-    if (isOpen) linked.push_back("OBJ" + open + " END");
-    if (n > 1) linked.push_back(objects[n - 1]);
-    // What the next stages no longer need goes before they run.
-    objects = TLineArray();
+    linked.lines = std::move(objects);
     DeleteUnusedObjects(std::move(items), std::move(linked), std::move(text));
 }
 
-void DeleteUnusedObjects(TLineArray items, TLineArray linked, TLineArray text) {
-    LinkerMessage(mkInformation, "    Deleting unsed objects ");
+namespace {
+
+// The kept object array: the first line, the lines of the objects whose key an item
+// names, the last line. A linked line's key is its text before the first blank or "%",
+// so the key of every line of an object is "OBJ" + its name up to the first blank or "%"
+// in it; the rest of the line is written, or the key upper-cased + " START" / " END" for
+// a rest "START" / "END".
+TLineArray KeptObjectLines(const TLineArray& items, TLinkedObjects& linked) {
+    // The item names, without the "OBJ" that both sides of the comparison would carry.
     std::unordered_set<std::string> names;
     for (size_t k = 1; k + 1 < items.size(); ++k) {
         const std::string& item = items[k];
         int64_t p = Pos("[", item);
         if (p == 0) p = Length(item) + 1;
-        names.insert("OBJ" + UpperCase(Copy(item, p + 1, Length(item) - 2 - p)));
+        names.insert(UpperCase(Copy(item, p + 1, Length(item) - 2 - p)));
     }
-
-    // Key: the text before the first blank or "%", upper-cased; the rest follows it.
-    auto keyEnd = [](const std::string& l) {
-        size_t p = 0;
-        while (p < l.size() && l[p] != ' ' && l[p] != '%') ++p;
-        return p;
-    };
-    // the counting pass notes what it keeps, the writing pass uses the notes
-    std::vector<char> keep(linked.size(), 0);
+    TLineArray& lines = linked.lines;
+    const size_t n = lines.size();
+    auto keyLength = [](const std::string& name) { return std::min(name.find_first_of(" %"), name.size()); };
+    std::vector<char> keep(linked.objects.size(), 0);
     size_t count = 0;
-    std::string_view lastKey;  // the lines of a block share their key
-    bool lastKept = false;
-    for (size_t i = 1; i + 1 < linked.size(); ++i) {
-        std::string_view key = std::string_view(linked[i]).substr(0, keyEnd(linked[i]));
-        if (i == 1 || key != lastKey) {
-            lastKept = names.count(UpperCase(std::string(key))) > 0;
-            lastKey = key;
-        }
-        if (lastKept) {
-            keep[i] = 1;
-            ++count;
-        }
+    for (size_t o = 0; o < linked.objects.size(); ++o) {
+        const TLinkedObjects::TObject& object = linked.objects[o];
+        if (!names.count(UpperCase(object.name.substr(0, keyLength(object.name))))) continue;
+        keep[o] = 1;
+        count += object.last - object.first + (object.marked ? 2 : 0);
     }
+    names = std::unordered_set<std::string>();
+
     TLineArray kept;
     kept.reserve(count + 2);
-    if (!linked.empty()) kept.push_back(linked[0]);
-    for (size_t i = 1; i + 1 < linked.size(); ++i) {
-        if (!keep[i]) continue;
-        std::string& line = linked[i];
-        size_t p = keyEnd(line);
-        std::string_view rest = p < line.size() ? std::string_view(line).substr(p + 1) : std::string_view();
-        if (rest == "START") {
-            kept.push_back(UpperCase(line.substr(0, p)) + " START");
-        } else if (rest == "END") {
-            kept.push_back(UpperCase(line.substr(0, p)) + " END");
+    if (n > 0) kept.push_back(std::move(lines[0]));
+    for (size_t o = 0; o < linked.objects.size(); ++o) {
+        if (!keep[o]) continue;
+        const TLinkedObjects::TObject& object = linked.objects[o];
+        const size_t k = keyLength(object.name);
+        if (k == object.name.size()) {
+            // the separator follows the name: the rest is the object line itself
+            const std::string key = "OBJ" + UpperCase(object.name);
+            if (object.marked) kept.push_back(key + " START");
+            for (size_t i = object.first; i < object.last; ++i) {
+                std::string& line = lines[i];
+                if (line == "START" || line == "END")
+                    kept.push_back(key + " " + line);
+                else
+                    kept.push_back(std::move(line));
+            }
+            if (object.marked) kept.push_back(key + " END");
         } else {
-            line.erase(0, p + 1);
-            kept.push_back(std::move(line));
+            // the name's blank or "%" ends the key: the rest begins with what follows it
+            const std::string_view tail = std::string_view(object.name).substr(k + 1);
+            if (object.marked) kept.push_back(Concat(tail, " START"));
+            for (size_t i = object.first; i < object.last; ++i) kept.push_back(Concat(tail, "%", lines[i]));
+            if (object.marked) kept.push_back(Concat(tail, " END"));
         }
     }
-    if (linked.size() > 1) kept.push_back(linked.back());
+    if (n > 1) kept.push_back(std::move(lines[n - 1]));
+    return kept;
+}
+
+}  // namespace
+
+void DeleteUnusedObjects(TLineArray items, TLinkedObjects linked, TLineArray text) {
+    LinkerMessage(mkInformation, "    Deleting unsed objects ");
+    TLineArray kept = KeptObjectLines(items, linked);
     // What the next stages no longer need goes before they run.
-    linked = TLineArray();
-    names = std::unordered_set<std::string>();
-    keep = std::vector<char>();
+    linked = TLinkedObjects();
     ExpandCodeBack(std::move(items), std::move(kept), std::move(text));
 }
 
