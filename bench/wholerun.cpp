@@ -2,8 +2,9 @@
 // each pipeline: script text through the toolchain and the runtime to the shown window,
 // which the script's CODE section then closes. Include blocks are spread through the text
 // (one per 400 objects) and items create the objects. Reports MB/s, the time ratios of
-// the 10x steps, peak memory above an empty run, and the ratio to a plain read-and-split
-// of the same file.
+// the 10x steps, peak memory above an empty run, and the ratios to a plain read-and-split
+// of the same file and to bare_qt_buttons, a plain Qt program that shows the same window
+// with as many buttons (its time, and its peak above its own run with none).
 //
 // TOVAK_BIN names the program (default: bin/tovak beside the benchmark's folder);
 // TOVAK_WHOLE_RUN_TIMEOUT ends a run after that many seconds (default 60), and the
@@ -59,11 +60,15 @@ double TimeoutSeconds() {
     return t ? std::atof(t) : 60.0;
 }
 
-// Runs the program on the script; its peak memory comes from child_peak.
-TRun RunProgram(const std::string& script, const std::string& temp) {
+// Runs args[0] with the other args (offscreen); its peak memory comes from child_peak.
+TRun RunProgram(const std::vector<std::string>& args, const std::string& temp) {
     TRun run;
-    const std::string& bin = Program();
     const std::string peakFile = temp + "/peak";
+    fs::remove(peakFile);
+    const std::vector<std::string> all = ThroughChildPeak(args, peakFile);
+    std::vector<char*> argv;
+    for (const std::string& a : all) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
     const auto start = std::chrono::steady_clock::now();
     pid_t pid = ::fork();
     if (pid == 0) {
@@ -75,8 +80,7 @@ TRun RunProgram(const std::string& script, const std::string& temp) {
             ::dup2(null, 2);
         }
         ::setpgid(0, 0);  // a run past its time is killed with everything it started
-        ::execl(CHILD_PEAK_BIN, CHILD_PEAK_BIN, peakFile.c_str(), bin.c_str(), script.c_str(),
-                static_cast<char*>(nullptr));
+        ::execv(argv[0], argv.data());
         ::_exit(127);
     }
     if (pid < 0) return run;
@@ -108,8 +112,14 @@ std::string Head(bool v119) {
     return std::string("#PROJECT kind=TVK_SCRIPT; version=\"") + (v119 ? "1.1.9" : "1.1") + "\"\r\n";
 }
 
-// The main script W.tvo of about `megabytes` MB and its include files; returns its path.
-std::string WriteScript(const fs::path& folder, bool v119, double megabytes) {
+// The number of buttons that the items of a script of about `megabytes` MB create, about
+// 390 bytes per object with its item.
+int ButtonCount(double megabytes) {
+    return std::max(ObjectsPerInclude, static_cast<int>(megabytes * 1048576.0 / 390.0));
+}
+
+// The main script W.tvo with `objects` buttons and its include files; returns its path.
+std::string WriteScript(const fs::path& folder, bool v119, int objects) {
     fs::create_directories(folder);
     for (int f = 0; f < LibFiles; ++f) {
         std::ofstream lib(folder / ("wlib" + std::to_string(f) + ".tvo"), std::ios::binary);
@@ -119,8 +129,6 @@ std::string WriteScript(const fs::path& folder, bool v119, double megabytes) {
                 << i << ";\r\n    }\r\n";
         lib << "!script;\r\n";
     }
-    // about 390 bytes per object with its item
-    const int objects = std::max(ObjectsPerInclude, static_cast<int>(megabytes * 1048576.0 / 390.0));
     const fs::path path = folder / "W.tvo";
     std::ofstream out(path, std::ios::binary);
     out << Head(v119) << "script W;\r\n";
@@ -171,6 +179,19 @@ struct TPipelineState {
 };
 std::map<bool, TPipelineState> States;
 
+// The Qt peer's peak with no buttons, -1 until measured (or when that run failed).
+double PeerEmptyPeakMB = -1;
+
+// The plain Qt program showing the same window with `buttons` buttons, once; the first
+// call also measures its empty run.
+TRun RunPeer(int buttons, const std::string& temp) {
+    if (PeerEmptyPeakMB < 0) {
+        const TRun empty = RunProgram({BARE_QT_BUTTONS_BIN, "0"}, temp);
+        if (empty.finished && empty.exitCode == 0) PeerEmptyPeakMB = empty.peakMB;
+    }
+    return RunProgram({BARE_QT_BUTTONS_BIN, std::to_string(buttons)}, temp);
+}
+
 void BM_WholeRun(benchmark::State& state) {
     const bool v119 = state.range(0) == 119;
     const int megabytes = static_cast<int>(state.range(1));
@@ -190,9 +211,10 @@ void BM_WholeRun(benchmark::State& state) {
             out << Head(v119) << "script W;\r\n$ITEMS {\r\n    create form [MainWindow];\r\n}\r\n"
                 << "$CODE {\r\n    main {\r\n        stopexecute;\r\n    }\r\n}\r\n$SHOWFORM;\r\n!script;\r\n";
         }
-        pipeline.emptyPeakMB = RunProgram((empty / "W.tvo").string(), empty.string()).peakMB;
+        pipeline.emptyPeakMB = RunProgram({Program(), (empty / "W.tvo").string()}, empty.string()).peakMB;
     }
-    const std::string path = WriteScript(folder, v119, megabytes);
+    const int buttons = ButtonCount(megabytes);
+    const std::string path = WriteScript(folder, v119, buttons);
     const double scriptMB = static_cast<double>(fs::file_size(path)) / 1048576.0;
     const double split = ReadAndSplitSeconds(path);
 
@@ -200,12 +222,13 @@ void BM_WholeRun(benchmark::State& state) {
     double total = 0;
     double peak = 0;
     for (auto _ : state) {
-        last = RunProgram(path, folder.string());
+        last = RunProgram({Program(), path}, folder.string());
         state.SetIterationTime(last.seconds);
         total += last.seconds;
         peak = std::max(peak, last.peakMB);
         if (!last.finished) break;
     }
+    const TRun peer = last.finished && last.exitCode == 0 ? RunPeer(buttons, folder.string()) : TRun();
     fs::remove_all(folder);
     if (!last.finished) {
         pipeline.timedOut = true;
@@ -230,6 +253,15 @@ void BM_WholeRun(benchmark::State& state) {
     state.counters["peak_over_empty_x"] = (peak - pipeline.emptyPeakMB) / scriptMB;
     const int smaller = megabytes / (megabytes == 50 ? 5 : 10);
     if (pipeline.seconds.count(smaller)) state.counters["time_ratio"] = seconds / pipeline.seconds[smaller];
+    if (!peer.finished || peer.exitCode != 0 || PeerEmptyPeakMB < 0) {
+        state.SetLabel("the Qt peer failed");
+        return;
+    }
+    state.counters["qt_ms"] = peer.seconds * 1000.0;
+    state.counters["tovak_to_qt"] = seconds / peer.seconds;
+    const double qtOver = peer.peakMB - PeerEmptyPeakMB;
+    state.counters["qt_peak_over_empty_MB"] = qtOver;
+    if (qtOver > 0) state.counters["tovak_over_qt_peak"] = (peak - pipeline.emptyPeakMB) / qtOver;
 }
 
 std::vector<int> SizesInMB() {

@@ -4,6 +4,7 @@
 #include "Backend.h"
 
 #include <algorithm>
+#include <iterator>
 #include <limits>
 
 TControl::TControl(TComponent* owner) : TComponent(owner) {
@@ -208,9 +209,10 @@ void TWinControl::InsertControl(TControl* control) {
 }
 
 void TWinControl::RemoveControl(TControl* control) {
-    auto it = std::find(controls_.begin(), controls_.end(), control);
-    if (it == controls_.end()) return;
-    controls_.erase(it);
+    // from the back: DestroyControls removes the last one each time
+    auto it = std::find(controls_.rbegin(), controls_.rend(), control);
+    if (it == controls_.rend()) return;
+    controls_.erase(std::next(it).base());
     control->parent_ = nullptr;
     if (destroying_) return;
     BackendAttach(control);

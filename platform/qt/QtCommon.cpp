@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <unordered_map>
+#include <utility>
 
 namespace {
 
@@ -305,17 +306,37 @@ void StackAtBottom(TControl* c, QWidget* w) {
     LowestWindowedOf()[parent] = w;
 }
 
+namespace {
+QWidget* NewWidgetParent = nullptr;
+}
+
+void SetNewWidgetParent(QWidget* parent) { NewWidgetParent = parent; }
+
+QWidget* TakeNewWidgetParent() { return std::exchange(NewWidgetParent, nullptr); }
+
+void NewWidgetPlaced(QWidget* w, TControl* c) {
+    NewWidgetParent = nullptr;
+    if (w->parentWidget()) KeepGraphicControlsBelow(w, c);
+}
+
+QWidget* TControlImpl::ParentClient(TControl* c) {
+    TWinControl* parent = c->parent_;
+    if (dynamic_cast<TForm*>(c) || !parent || !parent->Impl()) return nullptr;
+    return parent->ClientImpl()->client;
+}
+
 void TControlImpl::Attach(TControl* c) {
     TControlImpl* impl = c->impl_;
     if (!impl || !impl->widget || dynamic_cast<TForm*>(c)) return;
     QWidget* w = impl->widget;
-    TWinControl* parent = c->parent_;
-    QWidget* target = nullptr;
-    if (parent && parent->Impl()) target = parent->ClientImpl()->client;
+    QWidget* target = ParentClient(c);
     if (w->parentWidget() != target) {
         w->hide();
         w->setParent(target);
         if (target) KeepGraphicControlsBelow(w, c);
+        // what it took from its old parent, if anything, is now the new parent's
+        c->ApplyFont();
+        c->ApplyColor();
     }
     if (target) {
         w->setGeometry(GeometryOf(c->left_, c->top_, c->width_, c->height_));

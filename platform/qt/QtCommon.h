@@ -72,11 +72,15 @@ bool HandleEvent(QWidget* w, LinkBase* link, QEvent* e, int flags, F&& base) {
                               static_cast<void*>(&base));
 }
 
+// The parent that NewImpl gives the widget it is making; taken by the widget's constructor.
+QWidget* TakeNewWidgetParent();
+
 template <class W>
 class Linked : public W, public LinkBase {
 public:
-    template <class... A>
-    explicit Linked(TControl* c, A&&... args) : W(std::forward<A>(args)...) {
+    // Made inside its parent from the start: a widget made without one and moved into it
+    // later costs the data and the work of a window of its own.
+    explicit Linked(TControl* c) : W(TakeNewWidgetParent()) {
         control = c;
         W::setMouseTracking(true);
     }
@@ -100,7 +104,16 @@ struct TControlImpl {
 
     static void Attach(TControl* control);
     static void SetVisibleFlag(TControl* control, bool v);
+    // The client widget of the control's parent, or null while it has none.
+    static QWidget* ParentClient(TControl* control);
+    // Gives each child control with a widget its own font and colours (see QtControls.cpp).
+    static void PinChildLooks(TControl* control);
 };
+
+// Between the two calls the next widget a Linked constructor makes goes into `parent`.
+void SetNewWidgetParent(QWidget* parent);
+// After a widget was made inside its parent: graphic controls stay below windowed ones.
+void NewWidgetPlaced(QWidget* w, TControl* control);
 
 // The window-system side of a control shown by one widget of class W, a Linked<...>
 // taking the control as its first argument. A new control class plugs in like this:
@@ -115,7 +128,9 @@ template <class W, class C>
 TControlImpl* NewImpl(C* control) {
     EnsureQtApplication();
     auto* impl = new TControlImpl;
+    SetNewWidgetParent(TControlImpl::ParentClient(control));
     auto* w = new W(control);
+    NewWidgetPlaced(w, control);
     impl->widget = impl->client = w;
     impl->links = {w};
     return impl;

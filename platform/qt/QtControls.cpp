@@ -8,6 +8,9 @@
 #include <QPalette>
 #include <QScreen>
 
+#include <initializer_list>
+#include <utility>
+
 TControlImpl* TControl::CreateImpl() { return NewImpl<Linked<QWidget>>(this); }
 
 void TControl::ApplyAll() {
@@ -33,11 +36,45 @@ void TControl::ApplyVisible() {
 
 void TControl::ApplyText() {}
 
+// Qt passes a widget's font and palette on to its children that have none of their own.
+// A control whose font and colours equal what its widget gets that way sets none, which
+// spares a palette and a font of its own per widget. Before
+// a control's own font or colours change, its children take theirs as their own, so the
+// change reaches only the children that follow their parent by the portable rules.
+namespace {
+
+bool OwnLookForced = false;
+
+bool HasColor(const QPalette& pal, std::initializer_list<QPalette::ColorRole> roles, const QColor& c) {
+    for (QPalette::ColorRole r : roles)
+        for (QPalette::ColorGroup g : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+            if (pal.color(g, r) != c) return false;
+    return true;
+}
+
+}  // namespace
+
+void TControlImpl::PinChildLooks(TControl* control) {
+    auto* self = dynamic_cast<TWinControl*>(control);
+    if (!self) return;
+    const bool outer = std::exchange(OwnLookForced, true);
+    for (int i = 0; i < self->ControlCount(); ++i) {
+        TControl* child = self->Controls(i);
+        if (!child->impl_) continue;
+        child->ApplyFont();
+        child->ApplyColor();
+    }
+    OwnLookForced = outer;
+}
+
 void TControl::ApplyFont() {
     QWidget* w = impl_->widget;
-    w->setFont(ToQFont(font_));
+    TControlImpl::PinChildLooks(this);
+    const QFont font = ToQFont(font_);
+    if (OwnLookForced || !(w->font() == font)) w->setFont(font);
+    const QColor c = ToQColor(font_.Color());
     QPalette pal = w->palette();
-    QColor c = ToQColor(font_.Color());
+    if (!OwnLookForced && HasColor(pal, {QPalette::WindowText, QPalette::Text, QPalette::ButtonText}, c)) return;
     pal.setColor(QPalette::WindowText, c);
     pal.setColor(QPalette::Text, c);
     pal.setColor(QPalette::ButtonText, c);
@@ -46,9 +83,13 @@ void TControl::ApplyFont() {
 
 void TControl::ApplyColor() {
     QWidget* w = impl_->widget;
+    TControlImpl::PinChildLooks(this);
+    const QColor c = ToQColor(color_);
     QPalette pal = w->palette();
-    pal.setColor(QPalette::Window, ToQColor(color_));
-    w->setPalette(pal);
+    if (OwnLookForced || !HasColor(pal, {QPalette::Window}, c)) {
+        pal.setColor(QPalette::Window, c);
+        w->setPalette(pal);
+    }
     w->setAutoFillBackground(true);
 }
 

@@ -349,6 +349,7 @@ void TForm::ApplyText() {
 
 void TForm::ApplyColor() {
     FormWidget* fw = FormWidgetOf(this);
+    TControlImpl::PinChildLooks(this);
     for (QWidget* w : {static_cast<QWidget*>(fw), fw->content}) {
         QPalette pal = w->palette();
         pal.setColor(QPalette::Window, ToQColor(Color()));

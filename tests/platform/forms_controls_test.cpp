@@ -2,6 +2,7 @@
 // list box, memo, tool bar, image list, text and colour conversion.
 #include "Classes.h"
 #include "ComCtrls.h"
+#include "ExtCtrls.h"
 #include "Forms.h"
 #include "ImgList.h"
 #include "StdCtrls.h"
@@ -10,6 +11,7 @@
 #include "qt/QtCommon.h"
 
 #include <QApplication>
+#include <QPalette>
 #include <QListView>
 #include <QPlainTextEdit>
 #include <QTest>
@@ -582,6 +584,51 @@ TEST(Conversions, ParentFontAndColourPropagate) {
     form.Font().SetName("Arial");
     EXPECT_EQ(child->Font().Name(), "Courier");
     EXPECT_FALSE(child->ParentFont());
+}
+
+// On the widgets: a change of the parent's colour or font reaches only the children that
+// follow it, also for children that took their look from the parent, and after a move.
+TEST(Conversions, WidgetsKeepTheirOwnLookWhenTheParentChanges) {
+    TForm form(nullptr);
+    auto control = [&form](TWinControl* parent) {
+        auto* c = new TWinControl(&form);
+        c->SetParent(parent);
+        return c;
+    };
+    TWinControl* plain = control(&form);
+    TWinControl* other = control(&form);
+    TWinControl* own = control(&form);
+    own->Font().SetName("Courier");
+    TWinControl* box = control(&form);
+    box->SetColor(clYellow);
+    auto* label = new TLabel(&form);
+    label->SetParent(&form);
+    form.Show();
+    Settle();
+    auto window = [](TControl* c) { return WidgetOf(c)->palette().color(QPalette::Window); };
+    auto text = [](TControl* c) { return WidgetOf(c)->palette().color(QPalette::WindowText); };
+    auto family = [](TControl* c) { return WidgetOf(c)->font().family(); };
+    EXPECT_EQ(window(plain), ToQColor(clBtnFace));
+    EXPECT_EQ(window(box), ToQColor(clYellow));
+
+    form.SetColor(clRed);
+    EXPECT_EQ(window(plain), ToQColor(clBtnFace));
+    EXPECT_EQ(window(own), ToQColor(clBtnFace));
+    EXPECT_EQ(window(label), ToQColor(clRed));  // a label follows its parent's colour
+
+    form.Font().SetColor(clBlue);
+    form.Font().SetName("Tahoma");
+    EXPECT_EQ(text(plain), ToQColor(clBlue));
+    EXPECT_EQ(family(plain), QString("Tahoma"));
+    EXPECT_EQ(text(own), ToQColor(clWindowText));
+    EXPECT_EQ(family(own), QString("Courier"));
+
+    // moved into the yellow box, a control keeps its own colour and its font
+    other->SetParent(box);
+    EXPECT_EQ(WidgetOf(other)->parentWidget(), ClientWidgetOf(box));
+    EXPECT_EQ(window(other), ToQColor(clBtnFace));
+    EXPECT_EQ(family(other), QString("Tahoma"));
+    EXPECT_EQ(text(other), ToQColor(clBlue));
 }
 
 }  // namespace
