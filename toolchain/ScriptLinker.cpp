@@ -274,9 +274,10 @@ void SplitContainers(TLineArray lines) {
     auto isClosing = [](const std::string& l) { return l == "OBJECT%END OBJECT%" || l == "OBJECT%END OBJECTS%"; };
     size_t itemCount = 0, objectCount = 0;
     for (const std::string& line : lines) {
-        if (StartsWith(line, "ITEMS%"))
+        const TContainerTag tag = TaggedAs(line);
+        if (tag == TContainerTag::Items)
             ++itemCount;
-        else if (StartsWith(line, "OBJECT%") && !isClosing(line))
+        else if (tag == TContainerTag::Object && !isClosing(line))
             ++objectCount;
     }
     TLineArray items, objects;
@@ -284,9 +285,10 @@ void SplitContainers(TLineArray lines) {
     objects.reserve(objectCount + 1);
     std::string lastClosing;
     for (std::string& line : lines) {
-        if (StartsWith(line, "ITEMS%")) {
+        const TContainerTag tag = TaggedAs(line);
+        if (tag == TContainerTag::Items) {
             items.push_back(TakeTagged(line, 6));
-        } else if (StartsWith(line, "OBJECT%")) {
+        } else if (tag == TContainerTag::Object) {
             if (isClosing(line))
                 lastClosing = line;
             else
@@ -324,12 +326,13 @@ void LinkObjects(TLineArray items, TLineArray objects, TLineArray text) {
 
 namespace {
 
-// The kept object array: the first line, the lines of the objects whose key an item
-// names, the last line. A linked line's key is its text before the first blank or "%",
-// so the key of every line of an object is "OBJ" + its name up to the first blank or "%"
-// in it; the rest of the line is written, or the key upper-cased + " START" / " END" for
-// a rest "START" / "END".
-TLineArray KeptObjectLines(const TLineArray& items, TLinkedObjects& linked) {
+// A linked line's key is its text before the first blank or "%", so the key of every line
+// of an object is "OBJ" + its name up to the first blank or "%" in it: the length of that
+// part of the name.
+size_t KeyLength(const std::string& name) { return std::min(name.find_first_of(" %"), name.size()); }
+
+// Which objects of the linked array an item names by their key.
+std::vector<char> ObjectsNamedByItems(const TLineArray& items, const TLinkedObjects& linked) {
     // The item names, without the "OBJ" that both sides of the comparison would carry.
     std::unordered_set<std::string> names;
     for (size_t k = 1; k + 1 < items.size(); ++k) {
@@ -338,71 +341,132 @@ TLineArray KeptObjectLines(const TLineArray& items, TLinkedObjects& linked) {
         if (p == 0) p = Length(item) + 1;
         names.insert(UpperCase(Copy(item, p + 1, Length(item) - 2 - p)));
     }
-    TLineArray& lines = linked.lines;
-    const size_t n = lines.size();
-    auto keyLength = [](const std::string& name) { return std::min(name.find_first_of(" %"), name.size()); };
     std::vector<char> keep(linked.objects.size(), 0);
-    size_t count = 0;
     for (size_t o = 0; o < linked.objects.size(); ++o) {
-        const TLinkedObjects::TObject& object = linked.objects[o];
-        if (!names.count(UpperCase(object.name.substr(0, keyLength(object.name))))) continue;
-        keep[o] = 1;
-        count += object.last - object.first + (object.marked ? 2 : 0);
+        const std::string& name = linked.objects[o].name;
+        keep[o] = names.count(UpperCase(name.substr(0, KeyLength(name)))) > 0;
     }
-    names = std::unordered_set<std::string>();
+    return keep;
+}
 
-    TLineArray kept;
-    kept.reserve(count + 2);
-    if (n > 0) kept.push_back(std::move(lines[0]));
-    for (size_t o = 0; o < linked.objects.size(); ++o) {
-        if (!keep[o]) continue;
-        const TLinkedObjects::TObject& object = linked.objects[o];
-        const size_t k = keyLength(object.name);
-        if (k == object.name.size()) {
-            // the separator follows the name: the rest is the object line itself
-            const std::string key = "OBJ" + UpperCase(object.name);
-            if (object.marked) kept.push_back(key + " START");
-            for (size_t i = object.first; i < object.last; ++i) {
-                std::string& line = lines[i];
-                if (line == "START" || line == "END")
-                    kept.push_back(key + " " + line);
-                else
-                    kept.push_back(std::move(line));
+// The lines of the kept object array, one at a time. A kept line is the rest of its
+// linked line after the key, or the key upper-cased + " START" / " END" for a rest
+// "START" / "END".
+class TKeptLines {
+public:
+    explicit TKeptLines(TKeptObjects& kept) : kept_(kept) {}
+
+    // The next line; false when the array is used up.
+    bool Next(std::string& line) {
+        TLinkedObjects& linked = kept_.linked;
+        const size_t n = linked.lines.size();
+        for (;;) {
+            switch (step_) {
+            case TStep::First:
+                step_ = TStep::Object;
+                if (n > 0) {
+                    line = std::move(linked.lines[0]);
+                    return true;
+                }
+                break;
+            case TStep::Object:
+                while (object_ < linked.objects.size() && !kept_.keep[object_]) ++object_;
+                if (object_ == linked.objects.size()) {
+                    step_ = TStep::Last;
+                    break;
+                }
+                Begin(linked.objects[object_]);
+                step_ = TStep::Members;
+                if (linked.objects[object_].marked) {
+                    line = Marker(" START");
+                    return true;
+                }
+                break;
+            case TStep::Members: {
+                const TLinkedObjects::TObject& object = linked.objects[object_];
+                if (member_ < object.last) {
+                    std::string& member = linked.lines[member_++];
+                    if (!plain_)
+                        line = Concat(tail_, "%", member);
+                    else if (member == "START" || member == "END")
+                        line = key_ + " " + member;
+                    else
+                        line = std::move(member);
+                    return true;
+                }
+                ++object_;
+                step_ = TStep::Object;
+                if (object.marked) {
+                    line = Marker(" END");
+                    return true;
+                }
+                break;
             }
-            if (object.marked) kept.push_back(key + " END");
-        } else {
-            // the name's blank or "%" ends the key: the rest begins with what follows it
-            const std::string_view tail = std::string_view(object.name).substr(k + 1);
-            if (object.marked) kept.push_back(Concat(tail, " START"));
-            for (size_t i = object.first; i < object.last; ++i) kept.push_back(Concat(tail, "%", lines[i]));
-            if (object.marked) kept.push_back(Concat(tail, " END"));
+            case TStep::Last:
+                step_ = TStep::Done;
+                if (n > 1) {
+                    line = std::move(linked.lines[n - 1]);
+                    return true;
+                }
+                break;
+            case TStep::Done:
+                return false;
+            }
         }
     }
-    if (n > 1) kept.push_back(std::move(lines[n - 1]));
-    return kept;
-}
+
+private:
+    enum class TStep { First, Object, Members, Last, Done };
+
+    void Begin(const TLinkedObjects::TObject& object) {
+        member_ = object.first;
+        const size_t k = KeyLength(object.name);
+        // the separator follows the name: the rest is the object line itself
+        plain_ = k == object.name.size();
+        if (plain_)
+            key_ = "OBJ" + UpperCase(object.name);
+        else  // the name's blank or "%" ends the key: the rest begins with what follows it
+            tail_ = std::string_view(object.name).substr(k + 1);
+    }
+
+    std::string Marker(const char* suffix) const { return plain_ ? key_ + suffix : Concat(tail_, suffix); }
+
+    TKeptObjects& kept_;
+    TStep step_ = TStep::First;
+    size_t object_ = 0;
+    size_t member_ = 0;
+    bool plain_ = true;
+    std::string key_;
+    std::string_view tail_;
+};
 
 }  // namespace
 
 void DeleteUnusedObjects(TLineArray items, TLinkedObjects linked, TLineArray text) {
     LinkerMessage(mkInformation, "    Deleting unsed objects ");
-    TLineArray kept = KeptObjectLines(items, linked);
-    // What the next stages no longer need goes before they run.
-    linked = TLinkedObjects();
-    ExpandCodeBack(std::move(items), std::move(kept), std::move(text));
+    std::vector<char> keep = ObjectsNamedByItems(items, linked);
+    ExpandCodeBack(std::move(items), TKeptObjects{std::move(linked), std::move(keep)}, std::move(text));
 }
 
-void ExpandCodeBack(TLineArray items, TLineArray kept, TLineArray text) {
+void ExpandCodeBack(TLineArray items, TKeptObjects kept, TLineArray text) {
     LinkerMessage(mkInformation, "Expanding code back");
-    size_t item = 0, object = 0;
+    size_t item = 0;
+    TKeptLines keptLines(kept);
     for (std::string& line : text) {
-        if (StartsWith(line, "ITEMS%"))
+        switch (TaggedAs(line)) {
+        case TContainerTag::Items:
             line = item < items.size() ? std::move(items[item++]) : std::string("NULL_ITEM");
-        else if (StartsWith(line, "OBJECT%"))
-            line = object < kept.size() ? std::move(kept[object++]) : std::string("NULL_OBJECT");
+            break;
+        case TContainerTag::Object:
+            if (!keptLines.Next(line)) line = "NULL_OBJECT";
+            break;
+        default:
+            break;
+        }
     }
+    // What the next stage no longer needs goes before it runs.
     items = TLineArray();
-    kept = TLineArray();
+    kept = TKeptObjects();
     FinalizeLinking(std::move(text));
 }
 

@@ -29,6 +29,14 @@ struct TLinkedObjects {
     std::vector<TObject> objects;
 };
 
+// The kept object array of DeleteUnusedObjects: the first and the last line of the linked
+// array and the objects whose key an item names, written out line by line as
+// ExpandCodeBack takes them.
+struct TKeptObjects {
+    TLinkedObjects linked;
+    std::vector<char> keep;  // per object of `linked`
+};
+
 // The stages in calling order. Each takes its lines by value and ends by calling
 // the next one; the last calls the runtime. Given strings, the stages up to the
 // containers run on views of them (below).
@@ -43,7 +51,7 @@ void UnwrapItemsWithoutObjects(TLineArray lines);
 void SplitContainers(TLineArray lines);
 void LinkObjects(TLineArray items, TLineArray objects, TLineArray text);
 void DeleteUnusedObjects(TLineArray items, TLinkedObjects linked, TLineArray text);
-void ExpandCodeBack(TLineArray items, TLineArray kept, TLineArray text);
+void ExpandCodeBack(TLineArray items, TKeptObjects kept, TLineArray text);
 void FinalizeLinking(TLineArray text);
 
 // The same stages as the pipeline runs them: the lines are views into the texts of their
