@@ -140,8 +140,17 @@ std::string GetLinkedScriptName() { return LinkedScriptName; }
 
 namespace {
 
+// The tag of a place of the tagged text: kept apart, or at the start of its text. This
+// pipeline tags no CODE lines.
+TContainerTag PlaceTag(const TTaggedText& text, size_t i) {
+    const TContainerTag tag = text.TagAt(i);
+    if (tag != TContainerTag::None) return tag;
+    const TContainerTag inText = TaggedAs(text.lines[i]);
+    return inText == TContainerTag::Code ? TContainerTag::None : inText;
+}
+
 // On from the tagged text: the version 1.1.1 route or the object stages.
-void AfterTagging(TLineArray tagged) {
+void AfterTagging(TTaggedText tagged) {
     if (Version111Mode)
         UnwrapItemsWithoutObjects(std::move(tagged));
     else
@@ -203,10 +212,10 @@ void ExpandIncludes(TLineViews lines) {
     PrepareContainers(std::move(lines));
 }
 
-// The lines become strings here, each made once, tagged.
+// The lines become strings here, each made once, their tags kept apart.
 void PrepareContainers(TLineViews lines) {
     LinkerMessage(mkInformation, "   Prepiring containers");
-    TLineArray tagged = TagContainerLines(lines, false);
+    TTaggedText tagged = TagContainerLinesApart(lines, false);
     lines = TLineViews();
     LinkTexts.Clear();
     AfterTagging(std::move(tagged));
@@ -256,50 +265,67 @@ TLineArray TagContainers(TLineArray lines) {
 
 void PrepareContainers(TLineArray lines) {
     LinkerMessage(mkInformation, "   Prepiring containers");
-    AfterTagging(TagContainers(std::move(lines)));
+    AfterTagging(TTaggedText{TagContainers(std::move(lines)), {}});
 }
 
-void UnwrapItemsWithoutObjects(TLineArray lines) {
-    for (const std::string& line : lines)
-        if (StartsWith(line, "OBJECT%")) {
-            SplitContainers(std::move(lines));
+void UnwrapItemsWithoutObjects(TLineArray lines) { UnwrapItemsWithoutObjects(TTaggedText{std::move(lines), {}}); }
+
+void UnwrapItemsWithoutObjects(TTaggedText text) {
+    for (size_t i = 0; i < text.lines.size(); ++i)
+        if (PlaceTag(text, i) == TContainerTag::Object) {
+            SplitContainers(std::move(text));
             return;
         }
-    for (std::string& line : lines)
-        if (StartsWith(line, "ITEMS%")) line = Copy(line, 7, Length(line) - 7);
-    FinalizeLinking(std::move(lines));
+    for (size_t i = 0; i < text.lines.size(); ++i) {
+        std::string& line = text.lines[i];
+        // a line tagged apart holds its text already
+        if (PlaceTag(text, i) == TContainerTag::Items && text.TagAt(i) == TContainerTag::None)
+            line = Copy(line, 7, Length(line) - 7);
+    }
+    FinalizeLinking(std::move(text.lines));
 }
 
-void SplitContainers(TLineArray lines) {
-    auto isClosing = [](const std::string& l) { return l == "OBJECT%END OBJECT%" || l == "OBJECT%END OBJECTS%"; };
+void SplitContainers(TLineArray lines) { SplitContainers(TTaggedText{std::move(lines), {}}); }
+
+void SplitContainers(TTaggedText text) {
+    TLineArray& lines = text.lines;
+    // The closing lines "OBJECT%END OBJECT%" and "OBJECT%END OBJECTS%", and which one.
+    auto closing = [&](size_t i, bool& singular) {
+        const std::string& l = lines[i];
+        const bool apart = text.TagAt(i) != TContainerTag::None;
+        singular = l == (apart ? "END OBJECT" : "OBJECT%END OBJECT%");
+        return singular || l == (apart ? "END OBJECTS" : "OBJECT%END OBJECTS%");
+    };
+    bool singular = false;
     size_t itemCount = 0, objectCount = 0;
-    for (const std::string& line : lines) {
-        const TContainerTag tag = TaggedAs(line);
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const TContainerTag tag = PlaceTag(text, i);
         if (tag == TContainerTag::Items)
             ++itemCount;
-        else if (tag == TContainerTag::Object && !isClosing(line))
+        else if (tag == TContainerTag::Object && !closing(i, singular))
             ++objectCount;
     }
     TLineArray items, objects;
     items.reserve(itemCount);
     objects.reserve(objectCount + 1);
-    std::string lastClosing;
-    for (std::string& line : lines) {
-        const TContainerTag tag = TaggedAs(line);
+    bool lastSingular = false;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const TContainerTag tag = PlaceTag(text, i);
+        const bool apart = text.TagAt(i) != TContainerTag::None;
         if (tag == TContainerTag::Items) {
-            items.push_back(TakeTagged(line, 6));
+            items.push_back(apart ? std::move(lines[i]) : TakeTagged(lines[i], 6));
         } else if (tag == TContainerTag::Object) {
-            if (isClosing(line))
-                lastClosing = line;
+            if (closing(i, singular))
+                lastSingular = singular;
             else
-                objects.push_back(TakeTagged(line, 7));
+                objects.push_back(apart ? std::move(lines[i]) : TakeTagged(lines[i], 7));
         }
     }
-    objects.push_back(lastClosing == "OBJECT%END OBJECT%" ? "END OBJECT" : "END OBJECTS");
-    LinkObjects(std::move(items), std::move(objects), std::move(lines));
+    objects.push_back(lastSingular ? "END OBJECT" : "END OBJECTS");
+    LinkObjects(std::move(items), std::move(objects), std::move(text));
 }
 
-void LinkObjects(TLineArray items, TLineArray objects, TLineArray text) {
+void LinkObjects(TLineArray items, TLineArray objects, TTaggedText text) {
     LinkerMessage(mkInformation, "Prepairing objects");
     const size_t n = objects.size();
     auto isHead = [](const std::string& l) { return !l.empty() && l.back() == '{'; };
@@ -442,18 +468,19 @@ private:
 
 }  // namespace
 
-void DeleteUnusedObjects(TLineArray items, TLinkedObjects linked, TLineArray text) {
+void DeleteUnusedObjects(TLineArray items, TLinkedObjects linked, TTaggedText text) {
     LinkerMessage(mkInformation, "    Deleting unsed objects ");
     std::vector<char> keep = ObjectsNamedByItems(items, linked);
     ExpandCodeBack(std::move(items), TKeptObjects{std::move(linked), std::move(keep)}, std::move(text));
 }
 
-void ExpandCodeBack(TLineArray items, TKeptObjects kept, TLineArray text) {
+void ExpandCodeBack(TLineArray items, TKeptObjects kept, TTaggedText text) {
     LinkerMessage(mkInformation, "Expanding code back");
     size_t item = 0;
     TKeptLines keptLines(kept);
-    for (std::string& line : text) {
-        switch (TaggedAs(line)) {
+    for (size_t i = 0; i < text.lines.size(); ++i) {
+        std::string& line = text.lines[i];
+        switch (PlaceTag(text, i)) {
         case TContainerTag::Items:
             line = item < items.size() ? std::move(items[item++]) : std::string("NULL_ITEM");
             break;
@@ -467,7 +494,9 @@ void ExpandCodeBack(TLineArray items, TKeptObjects kept, TLineArray text) {
     // What the next stage no longer needs goes before it runs.
     items = TLineArray();
     kept = TKeptObjects();
-    FinalizeLinking(std::move(text));
+    TLineArray lines = std::move(text.lines);
+    text = TTaggedText();
+    FinalizeLinking(std::move(lines));
 }
 
 void FinalizeLinking(TLineArray text) {

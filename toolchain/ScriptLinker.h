@@ -47,11 +47,15 @@ void ReduceComments(TLineArray lines);
 bool HasIncludeDirective(const TLineArray& lines);
 void ExpandIncludes(TLineArray lines);
 void PrepareContainers(TLineArray lines);
+// From here on the tagged text may keep its tags apart (TTaggedText); given lines are
+// tagged in place.
 void UnwrapItemsWithoutObjects(TLineArray lines);
+void UnwrapItemsWithoutObjects(TTaggedText text);
 void SplitContainers(TLineArray lines);
-void LinkObjects(TLineArray items, TLineArray objects, TLineArray text);
-void DeleteUnusedObjects(TLineArray items, TLinkedObjects linked, TLineArray text);
-void ExpandCodeBack(TLineArray items, TKeptObjects kept, TLineArray text);
+void SplitContainers(TTaggedText text);
+void LinkObjects(TLineArray items, TLineArray objects, TTaggedText text);
+void DeleteUnusedObjects(TLineArray items, TLinkedObjects linked, TTaggedText text);
+void ExpandCodeBack(TLineArray items, TKeptObjects kept, TTaggedText text);
 void FinalizeLinking(TLineArray text);
 
 // The same stages as the pipeline runs them: the lines are views into the texts of their

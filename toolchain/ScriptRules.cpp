@@ -98,11 +98,10 @@ TContainerTag TaggedAs(std::string_view line) {
 
 TContainerWalk::TContainerWalk(bool tagCode) : tagCode_(tagCode) {}
 
-std::optional<std::string> TContainerWalk::Next(std::string_view line) {
+TContainerTag TContainerWalk::Step(std::string_view line, std::string& rewritten, bool& changed) {
     const size_t n = line.size();
     const char first = n ? line[0] : '\0';
-    std::string_view body = line;
-    std::string rewritten;
+    changed = true;
     if (first == '$') {
         // characters 2 to the last but one, and 2 to the third-last
         if (line.substr(1, n >= 2 ? n - 2 : 0) != "SHOWFORM") {
@@ -113,21 +112,29 @@ std::optional<std::string> TContainerWalk::Next(std::string_view line) {
             rewritten = "BEGIN SHOWFORM END";
             tag_ = TContainerTag::None;
         }
-        body = rewritten;
     } else if (first == '}') {
         rewritten = "END " + container_;
-        body = rewritten;
         tag_ = ContainerTagOf(container_, tagCode_);
-    } else if (first == '!') {
-        tag_ = TContainerTag::None;
-    } else if (ContainerTagOf(container_, tagCode_) == TContainerTag::Object) {
-        tag_ = TContainerTag::Object;
+    } else {
+        changed = false;
+        if (first == '!')
+            tag_ = TContainerTag::None;
+        else if (ContainerTagOf(container_, tagCode_) == TContainerTag::Object)
+            tag_ = TContainerTag::Object;
     }
-    if (tag_ == TContainerTag::None) {
-        if (body.data() == rewritten.data()) return rewritten;
+    return tag_;
+}
+
+std::optional<std::string> TContainerWalk::Next(std::string_view line) {
+    std::string rewritten;
+    bool changed = false;
+    const TContainerTag tag = Step(line, rewritten, changed);
+    if (tag == TContainerTag::None) {
+        if (changed) return rewritten;
         return std::nullopt;
     }
-    const std::string& t = ContainerTagText(tag_);
+    const std::string_view body = changed ? std::string_view(rewritten) : line;
+    const std::string& t = ContainerTagText(tag);
     std::string tagged;
     tagged.reserve(t.size() + body.size() + 1);
     tagged.append(t).append(body).push_back('%');
@@ -149,6 +156,23 @@ TLineArray TagContainerLines(const std::vector<std::string_view>& lines, bool ta
         tagged.push_back(next ? std::move(*next) : std::string(line));
     }
     return tagged;
+}
+
+TTaggedText TagContainerLinesApart(const std::vector<std::string_view>& lines, bool tagCode) {
+    TContainerWalk walk(tagCode);
+    TTaggedText text;
+    text.lines.reserve(lines.size());
+    text.tags.reserve(lines.size());
+    std::string rewritten;
+    for (std::string_view line : lines) {
+        bool changed = false;
+        text.tags.push_back(walk.Step(line, rewritten, changed));
+        if (changed)
+            text.lines.push_back(std::move(rewritten));
+        else
+            text.lines.emplace_back(line);
+    }
+    return text;
 }
 
 std::string TakeTagged(std::string& line, size_t tagLength) {

@@ -54,6 +54,9 @@ public:
     explicit TContainerWalk(bool tagCode);
     // The next line as the walk rewrites it; none when it stays as it is.
     std::optional<std::string> Next(std::string_view line);
+    // The same without the tag: the next line's tag, and its text in `rewritten` when the
+    // walk changes it (`changed`), else the line stays.
+    TContainerTag Step(std::string_view line, std::string& rewritten, bool& changed);
 
 private:
     bool tagCode_;
@@ -63,6 +66,16 @@ private:
 void TagContainerLines(TLineArray& lines, bool tagCode);
 // The same from views: every line is made a string once, tagged.
 TLineArray TagContainerLines(const std::vector<std::string_view>& lines, bool tagCode);
+// A tagged text with the walk's tags kept apart: every line the walk tagged holds its text
+// without the tag and has its tag in `tags`; every other line (tag None) holds its text,
+// and the later stages look at its first characters for a tag as they would in a text
+// tagged in place.
+struct TTaggedText {
+    TLineArray lines;
+    std::vector<TContainerTag> tags;  // empty: every line None
+    TContainerTag TagAt(size_t i) const { return tags.empty() ? TContainerTag::None : tags[i]; }
+};
+TTaggedText TagContainerLinesApart(const std::vector<std::string_view>& lines, bool tagCode);
 // The text of a tagged line without its tag and its last character. The line keeps its
 // bare tag: the later stages only look at the tag of a place.
 std::string TakeTagged(std::string& line, size_t tagLength);
