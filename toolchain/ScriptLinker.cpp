@@ -140,14 +140,8 @@ std::string GetLinkedScriptName() { return LinkedScriptName; }
 
 namespace {
 
-// The tag of a place of the tagged text: kept apart, or at the start of its text. This
-// pipeline tags no CODE lines.
-TContainerTag PlaceTag(const TTaggedText& text, size_t i) {
-    const TContainerTag tag = text.TagAt(i);
-    if (tag != TContainerTag::None) return tag;
-    const TContainerTag inText = TaggedAs(text.lines[i]);
-    return inText == TContainerTag::Code ? TContainerTag::None : inText;
-}
+// The tag of a place of the tagged text; this pipeline tags no CODE lines.
+TContainerTag PlaceTag(const TTaggedText& text, size_t i) { return text.PlaceTag(i, false); }
 
 // On from the tagged text: the version 1.1.1 route or the object stages.
 void AfterTagging(TTaggedText tagged) {
@@ -288,40 +282,32 @@ void UnwrapItemsWithoutObjects(TTaggedText text) {
 void SplitContainers(TLineArray lines) { SplitContainers(TTaggedText{std::move(lines), {}}); }
 
 void SplitContainers(TTaggedText text) {
-    TLineArray& lines = text.lines;
-    // The closing lines "OBJECT%END OBJECT%" and "OBJECT%END OBJECTS%", and which one.
-    auto closing = [&](size_t i, bool& singular) {
-        const std::string& l = lines[i];
-        const bool apart = text.TagAt(i) != TContainerTag::None;
-        singular = l == (apart ? "END OBJECT" : "OBJECT%END OBJECT%");
-        return singular || l == (apart ? "END OBJECTS" : "OBJECT%END OBJECTS%");
-    };
-    bool singular = false;
+    using TTag = TContainerTag;
+    auto closing = [&](size_t i) { return text.Is(i, TTag::Object, "END OBJECT") || text.Is(i, TTag::Object, "END OBJECTS"); };
     size_t itemCount = 0, objectCount = 0;
-    for (size_t i = 0; i < lines.size(); ++i) {
-        const TContainerTag tag = PlaceTag(text, i);
-        if (tag == TContainerTag::Items)
+    for (size_t i = 0; i < text.lines.size(); ++i) {
+        const TTag tag = PlaceTag(text, i);
+        if (tag == TTag::Items)
             ++itemCount;
-        else if (tag == TContainerTag::Object && !closing(i, singular))
+        else if (tag == TTag::Object && !closing(i))
             ++objectCount;
     }
     TLineArray items, objects;
     items.reserve(itemCount);
     objects.reserve(objectCount + 1);
-    bool lastSingular = false;
-    for (size_t i = 0; i < lines.size(); ++i) {
-        const TContainerTag tag = PlaceTag(text, i);
-        const bool apart = text.TagAt(i) != TContainerTag::None;
-        if (tag == TContainerTag::Items) {
-            items.push_back(apart ? std::move(lines[i]) : TakeTagged(lines[i], 6));
-        } else if (tag == TContainerTag::Object) {
-            if (closing(i, singular))
-                lastSingular = singular;
+    bool singular = false;  // the last closing line met
+    for (size_t i = 0; i < text.lines.size(); ++i) {
+        const TTag tag = PlaceTag(text, i);
+        if (tag == TTag::Items) {
+            items.push_back(text.Take(i, tag));
+        } else if (tag == TTag::Object) {
+            if (closing(i))
+                singular = text.Is(i, TTag::Object, "END OBJECT");
             else
-                objects.push_back(apart ? std::move(lines[i]) : TakeTagged(lines[i], 7));
+                objects.push_back(text.Take(i, tag));
         }
     }
-    objects.push_back(lastSingular ? "END OBJECT" : "END OBJECTS");
+    objects.push_back(singular ? "END OBJECT" : "END OBJECTS");
     LinkObjects(std::move(items), std::move(objects), std::move(text));
 }
 

@@ -147,17 +147,6 @@ void TagContainerLines(TLineArray& lines, bool tagCode) {
         if (std::optional<std::string> next = walk.Next(line)) line = std::move(*next);
 }
 
-TLineArray TagContainerLines(const std::vector<std::string_view>& lines, bool tagCode) {
-    TContainerWalk walk(tagCode);
-    TLineArray tagged;
-    tagged.reserve(lines.size());
-    for (std::string_view line : lines) {
-        std::optional<std::string> next = walk.Next(line);
-        tagged.push_back(next ? std::move(*next) : std::string(line));
-    }
-    return tagged;
-}
-
 TTaggedText TagContainerLinesApart(const std::vector<std::string_view>& lines, bool tagCode) {
     TContainerWalk walk(tagCode);
     TTaggedText text;
@@ -173,6 +162,26 @@ TTaggedText TagContainerLinesApart(const std::vector<std::string_view>& lines, b
             text.lines.emplace_back(line);
     }
     return text;
+}
+
+TContainerTag TTaggedText::PlaceTag(size_t i, bool tagCode) const {
+    const TContainerTag tag = TagAt(i);
+    if (tag != TContainerTag::None) return tag;
+    const TContainerTag inText = TaggedAs(lines[i]);
+    return inText == TContainerTag::Code && !tagCode ? TContainerTag::None : inText;
+}
+
+bool TTaggedText::Is(size_t i, TContainerTag tag, std::string_view inner) const {
+    const std::string& line = lines[i];
+    if (TagAt(i) != TContainerTag::None) return TagAt(i) == tag && line == inner;
+    const std::string& t = ContainerTagText(tag);
+    return line.size() == t.size() + inner.size() + 1 && StartsWith(line, t) &&
+           std::string_view(line).substr(t.size(), inner.size()) == inner && line.back() == '%';
+}
+
+std::string TTaggedText::Take(size_t i, TContainerTag tag) {
+    if (TagAt(i) != TContainerTag::None) return std::move(lines[i]);
+    return TakeTagged(lines[i], ContainerTagText(tag).size());
 }
 
 std::string TakeTagged(std::string& line, size_t tagLength) {

@@ -64,8 +64,6 @@ private:
     TContainerTag tag_ = TContainerTag::None;
 };
 void TagContainerLines(TLineArray& lines, bool tagCode);
-// The same from views: every line is made a string once, tagged.
-TLineArray TagContainerLines(const std::vector<std::string_view>& lines, bool tagCode);
 // A tagged text with the walk's tags kept apart: every line the walk tagged holds its text
 // without the tag and has its tag in `tags`; every other line (tag None) holds its text,
 // and the later stages look at its first characters for a tag as they would in a text
@@ -74,7 +72,16 @@ struct TTaggedText {
     TLineArray lines;
     std::vector<TContainerTag> tags;  // empty: every line None
     TContainerTag TagAt(size_t i) const { return tags.empty() ? TContainerTag::None : tags[i]; }
+    // The tag of line i: kept apart, or read from the start of its text (CODE only when
+    // `tagCode`).
+    TContainerTag PlaceTag(size_t i, bool tagCode) const;
+    // Whether line i is the tagged line tag + `inner` + "%".
+    bool Is(size_t i, TContainerTag tag, std::string_view inner) const;
+    // The text of line i without its tag and, for a line tagged in place, without its last
+    // character (TakeTagged); the place keeps the tag.
+    std::string Take(size_t i, TContainerTag tag);
 };
+// The walk from views: every line is made a string once, its tag kept apart.
 TTaggedText TagContainerLinesApart(const std::vector<std::string_view>& lines, bool tagCode);
 // The text of a tagged line without its tag and its last character. The line keeps its
 // bare tag: the later stages only look at the tag of a place.

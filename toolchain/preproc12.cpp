@@ -34,23 +34,16 @@ void UnwrapLine(std::string& line) {
 
 }  // namespace
 
-void WrapContainers(TFILELOADED& text) {
-    TagContainerLines(text, true);
-    SplitAndProcessContainers(text);
-}
+namespace {
 
-void WrapContainers(TLineViews& text, TTextStore& store) {
-    TFILELOADED tagged = TagContainerLines(text, true);
-    text = TLineViews();
-    store.Clear();
-    SplitAndProcessContainers(tagged);
-}
+void MergeTagged(TTaggedText& text, TFILELOADED items, TFILELOADED objects, TFILELOADED code);
 
-void SplitAndProcessContainers(TFILELOADED& text) {
+// The stages on a text whose tags may be kept apart.
+void SplitAndProcessTagged(TTaggedText& text) {
     // Count first, then take the lines, so each array is allocated once.
     size_t itemCount = 0, objectCount = 0, codeCount = 0;
-    for (const std::string& line : text) {
-        switch (TaggedAs(line)) {
+    for (size_t i = 0; i < text.lines.size(); ++i) {
+        switch (text.PlaceTag(i, true)) {
             case TTag::Items:
                 ++itemCount;
                 break;
@@ -70,24 +63,25 @@ void SplitAndProcessContainers(TFILELOADED& text) {
     code.reserve(codeCount + 1);
     bool singular = false;
     bool codeClosed = false;
-    for (std::string& line : text) {
-        switch (TaggedAs(line)) {
+    for (size_t i = 0; i < text.lines.size(); ++i) {
+        const TTag tag = text.PlaceTag(i, true);
+        switch (tag) {
             case TTag::Items:
-                items.push_back(TakeTagged(line, 6));
+                items.push_back(text.Take(i, tag));
                 break;
             case TTag::Object:
-                if (line == "OBJECT%END OBJECT%")
+                if (text.Is(i, tag, "END OBJECT"))
                     singular = true;
-                else if (line == "OBJECT%END OBJECTS%")
+                else if (text.Is(i, tag, "END OBJECTS"))
                     singular = false;
                 else
-                    objects.push_back(TakeTagged(line, 7));
+                    objects.push_back(text.Take(i, tag));
                 break;
             case TTag::Code:
-                if (line == "CODE%END CODE%")
+                if (text.Is(i, tag, "END CODE"))
                     codeClosed = true;
                 else
-                    code.push_back(TakeTagged(line, 5));
+                    code.push_back(text.Take(i, tag));
                 break;
             default:
                 break;
@@ -99,7 +93,56 @@ void SplitAndProcessContainers(TFILELOADED& text) {
     BuildCreateTable(MarkBlocks(items, "ITEMS"));
     TFILELOADED framed = FrameObjectsSection(SelectCreatedObjects(MarkBlocks(std::move(objects), "OBJ")));
     TFILELOADED markedCode = MarkBlocks(std::move(code), "CODE");
-    MergeContainers(text, std::move(items), std::move(framed), std::move(markedCode));
+    MergeTagged(text, std::move(items), std::move(framed), std::move(markedCode));
+}
+
+void MergeTagged(TTaggedText& text, TFILELOADED items, TFILELOADED objects, TFILELOADED code) {
+    size_t nextItem = 0, nextObject = 0, nextCode = 0;
+    auto take = [](TFILELOADED& from, size_t& next) {
+        return next < from.size() ? std::move(from[next++]) : std::string("NULL_LINE");
+    };
+    for (size_t i = 0; i < text.lines.size(); ++i) {
+        std::string& line = text.lines[i];
+        switch (text.PlaceTag(i, true)) {
+            case TTag::Items:
+                line = take(items, nextItem);
+                break;
+            case TTag::Object:
+                line = take(objects, nextObject);
+                break;
+            case TTag::Code:
+                line = take(code, nextCode);
+                break;
+            default:
+                break;
+        }
+    }
+    // The containers are merged; their arrays go before the runtime runs.
+    items = TFILELOADED();
+    objects = TFILELOADED();
+    code = TFILELOADED();
+    text.tags = std::vector<TTag>();
+    FinishPreprocessing(text.lines);
+}
+
+}  // namespace
+
+void WrapContainers(TFILELOADED& text) {
+    TagContainerLines(text, true);
+    SplitAndProcessContainers(text);
+}
+
+void WrapContainers(TLineViews& text, TTextStore& store) {
+    TTaggedText tagged = TagContainerLinesApart(text, true);
+    text = TLineViews();
+    store.Clear();
+    SplitAndProcessTagged(tagged);
+}
+
+void SplitAndProcessContainers(TFILELOADED& text) {
+    TTaggedText tagged{std::move(text), {}};
+    SplitAndProcessTagged(tagged);
+    text = std::move(tagged.lines);
 }
 
 TFILELOADED MarkBlocks(TFILELOADED lines, const std::string& prefix) {
@@ -194,30 +237,9 @@ TFILELOADED FrameObjectsSection(TFILELOADED lines) {
 }
 
 void MergeContainers(TFILELOADED& text, TFILELOADED items, TFILELOADED objects, TFILELOADED code) {
-    size_t nextItem = 0, nextObject = 0, nextCode = 0;
-    auto take = [](TFILELOADED& from, size_t& next) {
-        return next < from.size() ? std::move(from[next++]) : std::string("NULL_LINE");
-    };
-    for (std::string& line : text) {
-        switch (TaggedAs(line)) {
-            case TTag::Items:
-                line = take(items, nextItem);
-                break;
-            case TTag::Object:
-                line = take(objects, nextObject);
-                break;
-            case TTag::Code:
-                line = take(code, nextCode);
-                break;
-            default:
-                break;
-        }
-    }
-    // The containers are merged; their arrays go before the runtime runs.
-    items = TFILELOADED();
-    objects = TFILELOADED();
-    code = TFILELOADED();
-    FinishPreprocessing(text);
+    TTaggedText tagged{std::move(text), {}};
+    MergeTagged(tagged, std::move(items), std::move(objects), std::move(code));
+    text = std::move(tagged.lines);
 }
 
 void FinishPreprocessing(TFILELOADED& text) {
