@@ -283,7 +283,12 @@ void SplitContainers(TLineArray lines) { SplitContainers(TTaggedText{std::move(l
 
 void SplitContainers(TTaggedText text) {
     using TTag = TContainerTag;
-    auto closing = [&](size_t i) { return text.Is(i, TTag::Object, "END OBJECT") || text.Is(i, TTag::Object, "END OBJECTS"); };
+    auto closing = [&](size_t i) {
+        // "END OBJECT" and "END OBJECTS", tagged apart or in place
+        const size_t n = text.lines[i].size();
+        if (n != 10 && n != 11 && n != 18 && n != 19) return false;
+        return text.Is(i, TTag::Object, "END OBJECT") || text.Is(i, TTag::Object, "END OBJECTS");
+    };
     size_t itemCount = 0, objectCount = 0;
     for (size_t i = 0; i < text.lines.size(); ++i) {
         const TTag tag = PlaceTag(text, i);

@@ -43,10 +43,13 @@ size_t LeadingBlanks(std::string_view line) {
 
 // The length up to and including the first ";" or "{", else the whole length.
 size_t TerminatedLength(std::string_view line) {
-    const char* p = line.data();
-    const char* end = p + line.size();
-    while (p < end && *p != ';' && *p != '{') ++p;
-    return p < end ? static_cast<size_t>(p - line.data()) + 1 : line.size();
+    size_t n = line.size();
+    if (n == 0) return 0;
+    if (const void* semicolon = std::memchr(line.data(), ';', n))
+        n = static_cast<size_t>(static_cast<const char*>(semicolon) - line.data());
+    if (const void* brace = std::memchr(line.data(), '{', n))
+        n = static_cast<size_t>(static_cast<const char*>(brace) - line.data());
+    return n < line.size() ? n + 1 : line.size();
 }
 
 }  // namespace
