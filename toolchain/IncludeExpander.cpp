@@ -80,8 +80,10 @@ bool TIncludeExpander<Line>::Expand(TLines& text) {
 
     TLines out;
     std::vector<uint32_t> outGeneration;  // of each line of `out`
-    out.reserve(chunks[0].lines.size());
-    outGeneration.reserve(chunks[0].lines.size());
+    // room for what the blocks bring in beyond their own lines, mostly without a move
+    const size_t room = chunks[0].lines.size() + chunks[0].lines.size() / 8 + 64;
+    out.reserve(room);
+    outGeneration.reserve(room);
     struct TOpening {
         size_t at;  // in `out`
         uint32_t origin;
