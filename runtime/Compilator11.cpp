@@ -125,35 +125,46 @@ std::string ItemEntry(const std::string& itemLine) {
     return std::string(1, lead) + kind + "@" + name;
 }
 
-void BuildFormAndWidgets(const TLineArray& nativeCode, int itemsFirst, int itemsLast, int objectsFirst,
-                         int objectsLast, int formFirst, int formLast) {
-    TLineArray items;
-    for (int i = itemsFirst; i <= itemsLast; ++i) items.push_back(ItemEntry(nativeCode[static_cast<size_t>(i)]));
-    TLineArray objects;
-    for (int i = objectsFirst; i <= objectsLast; ++i) objects.push_back(nativeCode[static_cast<size_t>(i)]);
-    // The FORM section's lines are collected by nothing: only its opening line counts.
-    bool formFlag = false;
-    for (const std::string& line : nativeCode)
-        if (line == "BEGIN FORM") formFlag = true;
-    CreateItems(items, objects, formFlag);
-}
+namespace {
 
-void CreateItems(const TLineArray& items, const TLineArray& objects, bool formFlag) {
+// The items in order, their objects' blocks looked up in lines[first, end) of `lines`.
+void CreateItemsFrom(const TLineArray& items, const TLineArray& lines, size_t first, size_t end, bool formFlag) {
     // Every builder of this run finds its object's block through one index.
-    const TObjectIndexScope index(objects);
+    const TObjectIndexScope index(lines, first, end);
     for (const std::string& entry : items) {
         const int64_t a = PosOrPastEnd("@", entry);
         const std::string kind = LowerCase(Copy(entry, 2, a - 2));
         const std::string name = Copy(entry, a + 1, ToEnd);
         if (kind == "form" && HostMode) {
             // A host window that no longer exists configures nothing.
-            if (TForm* host = HostForm.get()) ApplyObjectToForm(host, name, objects);
+            if (TForm* host = HostForm.get()) ApplyObjectToForm(host, name, lines);
         } else if (kind == "form" && !formFlag) {
-            CreateFormFromObject(name, objects);
+            CreateFormFromObject(name, lines);
         } else {
-            BuildWidget(kind, name, objects);
+            BuildWidget(kind, name, lines);
         }
     }
+}
+
+}  // namespace
+
+void BuildFormAndWidgets(const TLineArray& nativeCode, int itemsFirst, int itemsLast, int objectsFirst,
+                         int objectsLast, int formFirst, int formLast) {
+    TLineArray items;
+    if (itemsLast >= itemsFirst) items.reserve(static_cast<size_t>(itemsLast - itemsFirst + 1));
+    for (int i = itemsFirst; i <= itemsLast; ++i) items.push_back(ItemEntry(nativeCode[static_cast<size_t>(i)]));
+    // The FORM section's lines are collected by nothing: only its opening line counts.
+    bool formFlag = false;
+    for (const std::string& line : nativeCode)
+        if (line == "BEGIN FORM") formFlag = true;
+    // The OBJECTS section is read where it stands in the native code.
+    const size_t objectsEnd = objectsLast >= objectsFirst ? static_cast<size_t>(objectsLast) + 1 : 0;
+    CreateItemsFrom(items, nativeCode, objectsLast >= objectsFirst ? static_cast<size_t>(objectsFirst) : 0,
+                    objectsEnd, formFlag);
+}
+
+void CreateItems(const TLineArray& items, const TLineArray& objects, bool formFlag) {
+    CreateItemsFrom(items, objects, 0, objects.size(), formFlag);
 }
 
 void SetRuntimeForm(TForm* form) { RuntimeForm.reset(form); }

@@ -3,6 +3,8 @@
 #include "MemberText.h"
 #include "SysUtils.h"
 
+#include <algorithm>
+
 namespace {
 const TObjectIndex* ActiveIndex = nullptr;
 
@@ -18,15 +20,18 @@ std::string_view MarkerName(std::string_view line, std::string_view suffix) {
     return line.substr(3, line.size() - 3 - suffix.size());
 }
 
-TBlockLines Between(size_t start, size_t end, bool hasEnd, size_t size) {
+TBlockLines Between(size_t start, size_t end, bool hasEnd, size_t listEnd) {
     if (hasEnd && end < start) return TBlockLines{};
-    return TBlockLines{start + 1, hasEnd ? end : size};
+    return TBlockLines{start + 1, hasEnd ? end : listEnd};
 }
 }  // namespace
 
-TObjectIndex::TObjectIndex(const TLineArray& objects) : objects_(objects) {
-    for (size_t i = 0; i < objects.size(); ++i) {
-        const std::string_view line = objects[i];
+TObjectIndex::TObjectIndex(const TLineArray& objects) : TObjectIndex(objects, 0, objects.size()) {}
+
+TObjectIndex::TObjectIndex(const TLineArray& lines, size_t first, size_t end)
+    : objects_(lines), end_(std::min(end, lines.size())) {
+    for (size_t i = first; i < end_; ++i) {
+        const std::string_view line = lines[i];
         if (HasMarkerForm(line, StartSuffix))
             starts_.try_emplace(MarkerName(line, StartSuffix), i);
         else if (HasMarkerForm(line, EndSuffix))
@@ -39,7 +44,7 @@ TBlockLines TObjectIndex::Block(const std::string& name) const {
     auto s = starts_.find(key);
     auto e = ends_.find(key);
     if (s == starts_.end()) return TBlockLines{};
-    return Between(s->second, e == ends_.end() ? 0 : e->second, e != ends_.end(), objects_.size());
+    return Between(s->second, e == ends_.end() ? 0 : e->second, e != ends_.end(), end_);
 }
 
 TBlockLines WalkForBlock(const TLineArray& objects, const std::string& name) {
@@ -59,6 +64,11 @@ TBlockLines WalkForBlock(const TLineArray& objects, const std::string& name) {
 }
 
 TObjectIndexScope::TObjectIndexScope(const TLineArray& objects) : index_(objects), previous_(ActiveIndex) {
+    ActiveIndex = &index_;
+}
+
+TObjectIndexScope::TObjectIndexScope(const TLineArray& lines, size_t first, size_t end)
+    : index_(lines, first, end), previous_(ActiveIndex) {
     ActiveIndex = &index_;
 }
 

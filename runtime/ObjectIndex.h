@@ -16,10 +16,13 @@ struct TBlockLines {
 };
 
 // Each marker name's first start marker and first end marker, found in one pass. The
-// index refers to the lines of the list; the list must outlive it unchanged.
+// index refers to the lines of the list; the list must outlive it unchanged. The list is
+// the whole array or the lines [first, end) of it (a section of the native code read
+// where it stands); blocks are given as indices into the array.
 class TObjectIndex {
 public:
     explicit TObjectIndex(const TLineArray& objects);
+    TObjectIndex(const TLineArray& lines, size_t first, size_t end);
     const TLineArray& Objects() const { return objects_; }
     // The lines that the walk from the list's first line applies for the name (as the
     // item wrote it; upper-cased here): after its first start marker, up to its first end
@@ -28,6 +31,7 @@ public:
 
 private:
     const TLineArray& objects_;
+    size_t end_;
     std::unordered_map<std::string_view, size_t> starts_;
     std::unordered_map<std::string_view, size_t> ends_;
 };
@@ -39,6 +43,7 @@ TBlockLines WalkForBlock(const TLineArray& objects, const std::string& name);
 class TObjectIndexScope {
 public:
     explicit TObjectIndexScope(const TLineArray& objects);
+    TObjectIndexScope(const TLineArray& lines, size_t first, size_t end);
     ~TObjectIndexScope();
     TObjectIndexScope(const TObjectIndexScope&) = delete;
     TObjectIndexScope& operator=(const TObjectIndexScope&) = delete;

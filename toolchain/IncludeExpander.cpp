@@ -8,21 +8,19 @@
 
 namespace {
 
-template <class Line>
-struct TLine {
-    Line text;
-    uint32_t origin;
-    // The expansion that brought the line in; 0 for the main script.
-    uint32_t generation;
-};
-
 // Lines still to be scanned: the rest of the text, or the lines spliced in by a block.
 template <class Line>
 struct TChunk {
-    std::vector<TLine<Line>> lines;
+    std::vector<Line> lines;
+    // Each line's origin; none kept for the main script's lines (origin 0).
+    std::vector<uint32_t> origins;
+    // The expansion that brought the lines in; 0 for the main script.
+    uint32_t generation = 0;
     size_t pos = 0;
     // The last script name line, or -1.
     ptrdiff_t lastScript = -1;
+
+    uint32_t OriginAt(size_t i) const { return origins.empty() ? 0 : origins[i]; }
 };
 
 bool IsScriptNameLine(std::string_view line) { return StartsWithText(line, "script"); }
@@ -66,28 +64,34 @@ bool TIncludeExpander<Line>::CountIncludedText(int64_t bytes) {
 template <class Line>
 bool TIncludeExpander<Line>::Expand(TLines& text) {
     if (origins_.empty()) Reset(std::string());
+    // The main script's lines are scanned where they are; the text is rebuilt in `out`.
     std::vector<TChunk<Line>> chunks(1);
-    {
-        TChunk<Line>& main = chunks[0];
-        main.lines.reserve(text.size());
-        for (Line& line : text) main.lines.push_back({std::move(line), 0, 0});
-        if (trackScriptNames_)
-            for (size_t i = main.lines.size(); i-- > 0;)
-                if (IsScriptNameLine(main.lines[i].text)) {
-                    main.lastScript = static_cast<ptrdiff_t>(i);
-                    break;
-                }
-    }
+    chunks[0].lines = std::move(text);
     text = TLines();
+    auto findLastScript = [&](TChunk<Line>& chunk) {
+        if (!trackScriptNames_) return;
+        for (size_t i = chunk.lines.size(); i-- > 0;)
+            if (IsScriptNameLine(chunk.lines[i])) {
+                chunk.lastScript = static_cast<ptrdiff_t>(i);
+                break;
+            }
+    };
+    findLastScript(chunks[0]);
 
-    std::vector<TLine<Line>> out;
+    TLines out;
+    std::vector<uint32_t> outGeneration;  // of each line of `out`
     out.reserve(chunks[0].lines.size());
-    std::vector<size_t> openings;  // opening lines in `out`
-    std::vector<size_t> scripts;   // script name lines in `out`
+    outGeneration.reserve(chunks[0].lines.size());
+    struct TOpening {
+        size_t at;  // in `out`
+        uint32_t origin;
+    };
+    std::vector<TOpening> openings;
+    std::vector<size_t> scripts;  // script name lines in `out`
     uint32_t expansions = 0;
     // A "#" line is gone once an expansion after the one that brought it in has run.
-    auto gone = [&](const TLine<Line>& line) {
-        return hashLinesGoOnRerun_ && line.generation != expansions && IsHashLine(line.text);
+    auto gone = [&](const Line& line, uint32_t generation) {
+        return hashLinesGoOnRerun_ && generation != expansions && IsHashLine(line);
     };
 
     // The last script name line of the whole text at an expansion: in the lines still to
@@ -97,10 +101,10 @@ bool TIncludeExpander<Line>::Expand(TLines& text) {
         const Line* last = nullptr;
         for (const TChunk<Line>& c : rest)
             if (c.lastScript >= static_cast<ptrdiff_t>(c.pos)) {
-                last = &c.lines[static_cast<size_t>(c.lastScript)].text;
+                last = &c.lines[static_cast<size_t>(c.lastScript)];
                 break;
             }
-        if (!last && !scripts.empty()) last = &out[scripts.back()].text;
+        if (!last && !scripts.empty()) last = &out[scripts.back()];
         if (last) ScriptNameLine(*last);
     };
 
@@ -110,66 +114,73 @@ bool TIncludeExpander<Line>::Expand(TLines& text) {
             chunks.pop_back();
             continue;
         }
-        TLine<Line> line = std::move(chunk.lines[chunk.pos++]);
-        if (gone(line)) continue;
-        if (IsIncludeOpening(line.text)) {
-            openings.push_back(out.size());
+        const size_t at = chunk.pos++;
+        const uint32_t generation = chunk.generation;
+        const uint32_t origin = chunk.OriginAt(at);
+        Line line = std::move(chunk.lines[at]);
+        if (gone(line, generation)) continue;
+        if (IsIncludeOpening(line)) {
+            openings.push_back({out.size(), origin});
             out.push_back(std::move(line));
+            outGeneration.push_back(generation);
             continue;
         }
-        if (openings.empty() || !IsClosing(line.text)) {
-            if (trackScriptNames_ && IsScriptNameLine(line.text)) scripts.push_back(out.size());
+        if (openings.empty() || !IsClosing(line)) {
+            if (trackScriptNames_ && IsScriptNameLine(line)) scripts.push_back(out.size());
             out.push_back(std::move(line));
+            outGeneration.push_back(generation);
             continue;
         }
 
         // The block from the last opening line to this closing line.
-        const size_t open = openings.back();
-        const int blockOrigin = static_cast<int>(out[open].origin);
+        const size_t open = openings.back().at;
+        const int blockOrigin = static_cast<int>(openings.back().origin);
         BeginBlock();
         scanScriptName(chunks);
         if (!CheckBlock(blockOrigin)) return false;
 
         TChunk<Line> spliced;
+        spliced.generation = expansions + 1;
         bool inComment = false;
         TLines lines;
         for (size_t i = open + 1; i < out.size(); ++i) {
-            if (gone(out[i])) continue;
+            if (gone(out[i], outGeneration[i])) continue;
             lines.clear();
-            int origin = blockOrigin;
-            if (!ReadEntry(out[i].text, blockOrigin, lines, origin)) return false;
+            int entryOrigin = blockOrigin;
+            if (!ReadEntry(out[i], blockOrigin, lines, entryOrigin)) return false;
             for (Line& l : lines)
-                if (ReduceIncludedLine(l, inComment))
-                    spliced.lines.push_back({std::move(l), static_cast<uint32_t>(origin), expansions + 1});
+                if (ReduceIncludedLine(l, inComment)) {
+                    spliced.lines.push_back(std::move(l));
+                    spliced.origins.push_back(static_cast<uint32_t>(entryOrigin));
+                }
         }
         ++expansions;
         out.resize(open);
+        outGeneration.resize(open);
         openings.pop_back();
         while (!scripts.empty() && scripts.back() >= open) scripts.pop_back();
         // A comment left open by the included lines hides the rest of the text: no line
         // there has a comment mark at its start or end any more.
         if (inComment) chunks.clear();
         if (spliced.lines.empty()) continue;
-        if (trackScriptNames_)
-            for (size_t i = spliced.lines.size(); i-- > 0;)
-                if (IsScriptNameLine(spliced.lines[i].text)) {
-                    spliced.lastScript = static_cast<ptrdiff_t>(i);
-                    break;
-                }
+        findLastScript(spliced);
         chunks.push_back(std::move(spliced));
     }
     if (!openings.empty()) {
         BeginBlock();
         scanScriptName(chunks);
-        Unclosed(static_cast<int>(out[openings.back()].origin));
+        Unclosed(static_cast<int>(openings.back().origin));
         return false;
     }
 
     size_t kept = 0;
-    for (const TLine<Line>& line : out) kept += !gone(line);
-    text.reserve(kept);
-    for (TLine<Line>& line : out)
-        if (!gone(line)) text.push_back(std::move(line.text));
+    for (size_t i = 0; i < out.size(); ++i) {
+        if (gone(out[i], outGeneration[i])) continue;
+        if (kept != i) out[kept] = std::move(out[i]);
+        ++kept;
+    }
+    out.resize(kept);
+    text = std::move(out);
     return true;
 }
 

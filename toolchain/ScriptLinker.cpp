@@ -10,6 +10,7 @@
 #include "ScriptRules.h"
 #include "SysUtils.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <string_view>
 #include <sys/stat.h>
@@ -30,31 +31,13 @@ void Report(bool silent, const char* text) {
 // Texts of the link's files, while their lines are views.
 TTextStore LinkTexts;
 
-// Keeps the lines for which keep(line) holds, asked in order, twice: a counting pass
-// sizes the result, the copying pass fills it.
-template <class Lines, class Keep, class Reset>
-Lines KeepLines(Lines& lines, Keep keep, Reset reset) {
-    reset();
-    size_t count = 0;
-    for (const auto& line : lines)
-        if (keep(line)) ++count;
-    reset();
-    Lines out;
-    out.reserve(count);
-    for (auto& line : lines)
-        if (keep(line)) out.push_back(std::move(line));
-    return out;
+void DropHashLines(TLineViews& lines) {
+    KeepLines(lines, [](std::string_view l) { return !l.empty() && l[0] != '#'; });
 }
 
-TLineViews DropHashLines(TLineViews lines) {
-    return KeepLines(
-        lines, [](std::string_view l) { return !l.empty() && l[0] != '#'; }, [] {});
-}
-
-TLineViews DropComments(TLineViews lines) {
+void DropComments(TLineViews& lines) {
     bool inComment = false;
-    return KeepLines(
-        lines, [&](std::string_view l) { return KeepOutsideComment(l, inComment); }, [&] { inComment = false; });
+    KeepLines(lines, [&](std::string_view l) { return KeepOutsideComment(l, inComment); });
 }
 
 // An include problem: the link stops with an error on the linker channel and a box that
@@ -178,7 +161,8 @@ void StartLinking(TLineViews lines) {
 
 void PrepareForLinking(TLineViews lines) {
     Report(IncludeRerun, "Prepair for linking code");
-    ReduceWhitespace(DropHashLines(std::move(lines)));
+    DropHashLines(lines);
+    ReduceWhitespace(std::move(lines));
 }
 
 void ReduceWhitespace(TLineViews lines) {
@@ -197,12 +181,12 @@ void ReduceAfterSemicolon(TLineViews lines) {
 
 void ReduceComments(TLineViews lines) {
     Report(IncludeRerun, "    Reducing all comments");
-    TLineViews kept = DropComments(std::move(lines));
+    DropComments(lines);
     if (!IncludeRerun) UpdateLinkerOutput();
-    if (HasIncludeDirective(kept))
-        ExpandIncludes(std::move(kept));
+    if (HasIncludeDirective(lines))
+        ExpandIncludes(std::move(lines));
     else
-        PrepareContainers(std::move(kept));
+        PrepareContainers(std::move(lines));
 }
 
 bool HasIncludeDirective(const TLineViews& lines) {
@@ -257,10 +241,12 @@ std::string IncludeEntryFile(const std::string& entry) {
 }
 
 TLineArray ReduceLines(TLineArray lines) {
-    TLineViews views = DropHashLines(ViewsOf(lines));
+    TLineViews views = ViewsOf(lines);
+    DropHashLines(views);
     for (std::string_view& line : views) TrimLine(line);
     for (std::string_view& line : views) CutLine(line);
-    return LinesOf(DropComments(std::move(views)));
+    DropComments(views);
+    return LinesOf(views);
 }
 
 TLineArray TagContainers(TLineArray lines) {
@@ -288,9 +274,10 @@ void SplitContainers(TLineArray lines) {
     auto isClosing = [](const std::string& l) { return l == "OBJECT%END OBJECT%" || l == "OBJECT%END OBJECTS%"; };
     size_t itemCount = 0, objectCount = 0;
     for (const std::string& line : lines) {
-        if (StartsWith(line, "ITEMS%"))
+        const TContainerTag tag = TaggedAs(line);
+        if (tag == TContainerTag::Items)
             ++itemCount;
-        else if (StartsWith(line, "OBJECT%") && !isClosing(line))
+        else if (tag == TContainerTag::Object && !isClosing(line))
             ++objectCount;
     }
     TLineArray items, objects;
@@ -298,9 +285,10 @@ void SplitContainers(TLineArray lines) {
     objects.reserve(objectCount + 1);
     std::string lastClosing;
     for (std::string& line : lines) {
-        if (StartsWith(line, "ITEMS%")) {
+        const TContainerTag tag = TaggedAs(line);
+        if (tag == TContainerTag::Items) {
             items.push_back(TakeTagged(line, 6));
-        } else if (StartsWith(line, "OBJECT%")) {
+        } else if (tag == TContainerTag::Object) {
             if (isClosing(line))
                 lastClosing = line;
             else
@@ -313,114 +301,183 @@ void SplitContainers(TLineArray lines) {
 
 void LinkObjects(TLineArray items, TLineArray objects, TLineArray text) {
     LinkerMessage(mkInformation, "Prepairing objects");
-    size_t n = objects.size();
+    const size_t n = objects.size();
     auto isHead = [](const std::string& l) { return !l.empty() && l.back() == '{'; };
     size_t heads = 0;
     for (size_t i = 1; i + 1 < n; ++i)
         if (isHead(objects[i])) ++heads;
-    TLineArray linked;
-    linked.reserve(n + heads);
-    if (n > 0) linked.push_back(objects[0]);
-    std::string open;
-    bool isOpen = false;
+    TLinkedObjects linked;
+    linked.objects.reserve(heads + 1);
     for (size_t i = 1; i + 1 < n; ++i) {
         const std::string& line = objects[i];
         if (isHead(line)) {
-            if (isOpen) linked.push_back("OBJ" + open + " END");
-            open = Copy(line, 1, Length(line) - 2);
-            isOpen = true;
-            LinkerMessage(mkInformation, "    Linking object " + open);
-            linked.push_back("OBJ" + open + " START");
+            std::string name = Copy(line, 1, Length(line) - 2);
+            LinkerMessage(mkInformation, "    Linking object " + name);
+            linked.objects.push_back({std::move(name), true, i + 1, i + 1});
         } else {
-            linked.push_back(Concat("OBJ", open, "%", line));
+            // before the first head the lines belong to the object of no name
+            if (linked.objects.empty()) linked.objects.push_back({std::string(), false, i, i});
+            linked.objects.back().last = i + 1;
         }
     }
-    if (isOpen) linked.push_back("OBJ" + open + " END");
-    if (n > 1) linked.push_back(objects[n - 1]);
-    // What the next stages no longer need goes before they run.
-    objects = TLineArray();
+    linked.lines = std::move(objects);
     DeleteUnusedObjects(std::move(items), std::move(linked), std::move(text));
 }
 
-void DeleteUnusedObjects(TLineArray items, TLineArray linked, TLineArray text) {
-    LinkerMessage(mkInformation, "    Deleting unsed objects ");
+namespace {
+
+// A linked line's key is its text before the first blank or "%", so the key of every line
+// of an object is "OBJ" + its name up to the first blank or "%" in it: the length of that
+// part of the name.
+size_t KeyLength(const std::string& name) { return std::min(name.find_first_of(" %"), name.size()); }
+
+// Which objects of the linked array an item names by their key.
+std::vector<char> ObjectsNamedByItems(const TLineArray& items, const TLinkedObjects& linked) {
+    // The item names, without the "OBJ" that both sides of the comparison would carry.
     std::unordered_set<std::string> names;
     for (size_t k = 1; k + 1 < items.size(); ++k) {
         const std::string& item = items[k];
         int64_t p = Pos("[", item);
         if (p == 0) p = Length(item) + 1;
-        names.insert("OBJ" + UpperCase(Copy(item, p + 1, Length(item) - 2 - p)));
+        names.insert(UpperCase(Copy(item, p + 1, Length(item) - 2 - p)));
     }
-
-    // Key: the text before the first blank or "%", upper-cased; the rest follows it.
-    auto keyEnd = [](const std::string& l) {
-        size_t p = 0;
-        while (p < l.size() && l[p] != ' ' && l[p] != '%') ++p;
-        return p;
-    };
-    // the counting pass notes what it keeps, the writing pass uses the notes
-    std::vector<char> keep(linked.size(), 0);
-    size_t count = 0;
-    std::string_view lastKey;  // the lines of a block share their key
-    bool lastKept = false;
-    for (size_t i = 1; i + 1 < linked.size(); ++i) {
-        std::string_view key = std::string_view(linked[i]).substr(0, keyEnd(linked[i]));
-        if (i == 1 || key != lastKey) {
-            lastKept = names.count(UpperCase(std::string(key))) > 0;
-            lastKey = key;
-        }
-        if (lastKept) {
-            keep[i] = 1;
-            ++count;
-        }
+    std::vector<char> keep(linked.objects.size(), 0);
+    for (size_t o = 0; o < linked.objects.size(); ++o) {
+        const std::string& name = linked.objects[o].name;
+        keep[o] = names.count(UpperCase(name.substr(0, KeyLength(name)))) > 0;
     }
-    TLineArray kept;
-    kept.reserve(count + 2);
-    if (!linked.empty()) kept.push_back(linked[0]);
-    for (size_t i = 1; i + 1 < linked.size(); ++i) {
-        if (!keep[i]) continue;
-        std::string& line = linked[i];
-        size_t p = keyEnd(line);
-        std::string_view rest = p < line.size() ? std::string_view(line).substr(p + 1) : std::string_view();
-        if (rest == "START") {
-            kept.push_back(UpperCase(line.substr(0, p)) + " START");
-        } else if (rest == "END") {
-            kept.push_back(UpperCase(line.substr(0, p)) + " END");
-        } else {
-            line.erase(0, p + 1);
-            kept.push_back(std::move(line));
-        }
-    }
-    if (linked.size() > 1) kept.push_back(linked.back());
-    linked = TLineArray();
-    ExpandCodeBack(std::move(items), std::move(kept), std::move(text));
+    return keep;
 }
 
-void ExpandCodeBack(TLineArray items, TLineArray kept, TLineArray text) {
-    LinkerMessage(mkInformation, "Expanding code back");
-    size_t item = 0, object = 0;
-    for (std::string& line : text) {
-        if (StartsWith(line, "ITEMS%"))
-            line = item < items.size() ? std::move(items[item++]) : std::string("NULL_ITEM");
-        else if (StartsWith(line, "OBJECT%"))
-            line = object < kept.size() ? std::move(kept[object++]) : std::string("NULL_OBJECT");
+// The lines of the kept object array, one at a time. A kept line is the rest of its
+// linked line after the key, or the key upper-cased + " START" / " END" for a rest
+// "START" / "END".
+class TKeptLines {
+public:
+    explicit TKeptLines(TKeptObjects& kept) : kept_(kept) {}
+
+    // The next line; false when the array is used up.
+    bool Next(std::string& line) {
+        TLinkedObjects& linked = kept_.linked;
+        const size_t n = linked.lines.size();
+        for (;;) {
+            switch (step_) {
+            case TStep::First:
+                step_ = TStep::Object;
+                if (n > 0) {
+                    line = std::move(linked.lines[0]);
+                    return true;
+                }
+                break;
+            case TStep::Object:
+                while (object_ < linked.objects.size() && !kept_.keep[object_]) ++object_;
+                if (object_ == linked.objects.size()) {
+                    step_ = TStep::Last;
+                    break;
+                }
+                Begin(linked.objects[object_]);
+                step_ = TStep::Members;
+                if (linked.objects[object_].marked) {
+                    line = Marker(" START");
+                    return true;
+                }
+                break;
+            case TStep::Members: {
+                const TLinkedObjects::TObject& object = linked.objects[object_];
+                if (member_ < object.last) {
+                    std::string& member = linked.lines[member_++];
+                    if (!plain_)
+                        line = Concat(tail_, "%", member);
+                    else if (member == "START" || member == "END")
+                        line = key_ + " " + member;
+                    else
+                        line = std::move(member);
+                    return true;
+                }
+                ++object_;
+                step_ = TStep::Object;
+                if (object.marked) {
+                    line = Marker(" END");
+                    return true;
+                }
+                break;
+            }
+            case TStep::Last:
+                step_ = TStep::Done;
+                if (n > 1) {
+                    line = std::move(linked.lines[n - 1]);
+                    return true;
+                }
+                break;
+            case TStep::Done:
+                return false;
+            }
+        }
     }
+
+private:
+    enum class TStep { First, Object, Members, Last, Done };
+
+    void Begin(const TLinkedObjects::TObject& object) {
+        member_ = object.first;
+        const size_t k = KeyLength(object.name);
+        // the separator follows the name: the rest is the object line itself
+        plain_ = k == object.name.size();
+        if (plain_)
+            key_ = "OBJ" + UpperCase(object.name);
+        else  // the name's blank or "%" ends the key: the rest begins with what follows it
+            tail_ = std::string_view(object.name).substr(k + 1);
+    }
+
+    std::string Marker(const char* suffix) const { return plain_ ? key_ + suffix : Concat(tail_, suffix); }
+
+    TKeptObjects& kept_;
+    TStep step_ = TStep::First;
+    size_t object_ = 0;
+    size_t member_ = 0;
+    bool plain_ = true;
+    std::string key_;
+    std::string_view tail_;
+};
+
+}  // namespace
+
+void DeleteUnusedObjects(TLineArray items, TLinkedObjects linked, TLineArray text) {
+    LinkerMessage(mkInformation, "    Deleting unsed objects ");
+    std::vector<char> keep = ObjectsNamedByItems(items, linked);
+    ExpandCodeBack(std::move(items), TKeptObjects{std::move(linked), std::move(keep)}, std::move(text));
+}
+
+void ExpandCodeBack(TLineArray items, TKeptObjects kept, TLineArray text) {
+    LinkerMessage(mkInformation, "Expanding code back");
+    size_t item = 0;
+    TKeptLines keptLines(kept);
+    for (std::string& line : text) {
+        switch (TaggedAs(line)) {
+        case TContainerTag::Items:
+            line = item < items.size() ? std::move(items[item++]) : std::string("NULL_ITEM");
+            break;
+        case TContainerTag::Object:
+            if (!keptLines.Next(line)) line = "NULL_OBJECT";
+            break;
+        default:
+            break;
+        }
+    }
+    // What the next stage no longer needs goes before it runs.
     items = TLineArray();
-    kept = TLineArray();
+    kept = TKeptObjects();
     FinalizeLinking(std::move(text));
 }
 
 void FinalizeLinking(TLineArray text) {
     LinkerMessage(mkInformation, "Finallize linking code ");
-    TLineArray nativeCode = KeepLines(
-        text,
-        [](const std::string& l) {
-            // the length first: most lines are then told apart without reading them
-            return !(l.size() == 9 && l == "NULL_ITEM") && !(l.size() == 11 && l == "NULL_OBJECT");
-        },
-        [] {});
-    WriteNativeCodeFile(nativeCode);
+    // The native code is the text itself, its placeholders taken out.
+    KeepLines(text, [](const std::string& l) {
+        // the length first: most lines are then told apart without reading them
+        return !(l.size() == 9 && l == "NULL_ITEM") && !(l.size() == 11 && l == "NULL_OBJECT");
+    });
+    WriteNativeCodeFile(text);
     LinkerMessage(mkInformation, "LINKING DONE");
-    text = TLineArray();
-    HandOverNativeCode(std::move(nativeCode));
+    HandOverNativeCode(std::move(text));
 }

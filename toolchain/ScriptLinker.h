@@ -7,12 +7,35 @@
 #include "ScriptText.h"
 
 #include <string>
+#include <vector>
 
 void StartLinking(TLineArray lines);
 void SetVersion111Mode();
 // The texts whose lines the link holds as views.
 TTextStore& LinkerTexts();
 std::string GetLinkedScriptName();
+
+// The linked object array, each line of which would read "OBJ" + the name of its object +
+// "%" + the object line, between "OBJ" + name + " START" and "OBJ" + name + " END": kept
+// as the object lines themselves and the objects over them.
+struct TLinkedObjects {
+    struct TObject {
+        std::string name;  // as its head writes it; empty for the lines before the first head
+        bool marked;       // it has a head, so START and END markers
+        size_t first;      // its member lines: lines[first, last)
+        size_t last;
+    };
+    TLineArray lines;  // the object array (its heads are not read again)
+    std::vector<TObject> objects;
+};
+
+// The kept object array of DeleteUnusedObjects: the first and the last line of the linked
+// array and the objects whose key an item names, written out line by line as
+// ExpandCodeBack takes them.
+struct TKeptObjects {
+    TLinkedObjects linked;
+    std::vector<char> keep;  // per object of `linked`
+};
 
 // The stages in calling order. Each takes its lines by value and ends by calling
 // the next one; the last calls the runtime. Given strings, the stages up to the
@@ -27,8 +50,8 @@ void PrepareContainers(TLineArray lines);
 void UnwrapItemsWithoutObjects(TLineArray lines);
 void SplitContainers(TLineArray lines);
 void LinkObjects(TLineArray items, TLineArray objects, TLineArray text);
-void DeleteUnusedObjects(TLineArray items, TLineArray linked, TLineArray text);
-void ExpandCodeBack(TLineArray items, TLineArray kept, TLineArray text);
+void DeleteUnusedObjects(TLineArray items, TLinkedObjects linked, TLineArray text);
+void ExpandCodeBack(TLineArray items, TKeptObjects kept, TLineArray text);
 void FinalizeLinking(TLineArray text);
 
 // The same stages as the pipeline runs them: the lines are views into the texts of their

@@ -9,8 +9,10 @@ TLineViews SplitTextViews(std::string& text) {
     const char* z = static_cast<const char*>(std::memchr(text.data(), '\x1a', text.size()));
     const size_t end = z ? static_cast<size_t>(z - text.data()) : text.size();
     char* data = text.data();
+    size_t breaks = 0;
+    for (const char* p = data; (p = static_cast<const char*>(std::memchr(p, '\n', data + end - p))); ++p) ++breaks;
     TLineViews lines;
-    lines.reserve(static_cast<size_t>(std::count(data, data + end, '\n')) + 1);
+    lines.reserve(breaks + 1);
     size_t start = 0;
     while (start < end) {
         const char* lf = static_cast<const char*>(std::memchr(data + start, '\n', end - start));

@@ -20,18 +20,6 @@ TTextStore ProjectTexts;
 int BlockOrigin = 0;
 int EntryOrigin = 0;
 
-// Keeps the lines for which keep(line) holds, in place.
-template <typename Keep>
-void KeepLines(TLineViews& lines, Keep keep) {
-    size_t j = 0;
-    for (size_t i = 0; i < lines.size(); ++i) {
-        if (!keep(lines[i])) continue;
-        if (i != j) lines[j] = std::move(lines[i]);
-        ++j;
-    }
-    lines.resize(j);
-}
-
 // DropBlankLines, done in place.
 void DropBlanks(TLineViews& lines) {
     KeepLines(lines, [](std::string_view line) { return !IsBlankLine(line); });

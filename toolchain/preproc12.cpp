@@ -175,32 +175,22 @@ TFILELOADED SelectCreatedObjects(TFILELOADED objects) {
                line.compare(line.size() - suffix.size(), suffix.size(), suffix) == 0 &&
                created.count(std::string_view(line).substr(3, line.size() - 3 - suffix.size()));
     };
-    // First pass: mark the kept lines; second: move them out.
-    std::vector<char> keep(objects.size(), 0);
-    size_t count = 0;
+    // The kept lines stay in the array, in order.
     bool keeping = false;
-    for (size_t i = 0; i < objects.size(); ++i) {
-        const std::string& line = objects[i];
+    KeepLines(objects, [&](const std::string& line) {
         if (!keeping && isMarker(line, " START")) keeping = true;
-        if (!keeping) continue;
-        keep[i] = 1;
-        ++count;
+        if (!keeping) return false;
         if (isMarker(line, " END")) keeping = false;
-    }
-    TFILELOADED kept;
-    kept.reserve(count);
-    for (size_t i = 0; i < objects.size(); ++i)
-        if (keep[i]) kept.push_back(std::move(objects[i]));
-    return kept;
+        return true;
+    });
+    return objects;
 }
 
 TFILELOADED FrameObjectsSection(TFILELOADED lines) {
-    TFILELOADED out;
-    out.reserve(lines.size() + 2);
-    out.push_back("BEGIN OBJECTS");
-    out.insert(out.end(), std::make_move_iterator(lines.begin()), std::make_move_iterator(lines.end()));
-    out.push_back("END OBJECTS");
-    return out;
+    // the lines move up by one in their own array
+    lines.insert(lines.begin(), "BEGIN OBJECTS");
+    lines.push_back("END OBJECTS");
+    return lines;
 }
 
 void MergeContainers(TFILELOADED& text, TFILELOADED items, TFILELOADED objects, TFILELOADED code) {
@@ -231,13 +221,7 @@ void MergeContainers(TFILELOADED& text, TFILELOADED items, TFILELOADED objects, 
 }
 
 void FinishPreprocessing(TFILELOADED& text) {
-    size_t count = 0;
-    for (const std::string& line : text)
-        if (line != "NULL_LINE") ++count;
-    TLineArray native;
-    native.reserve(count);
-    for (std::string& line : text)
-        if (line != "NULL_LINE") native.push_back(std::move(line));
-    text = TFILELOADED();
-    HandOverNativeCode(std::move(native));
+    // The native code is the text itself, its placeholders taken out.
+    KeepLines(text, [](const std::string& line) { return line != "NULL_LINE"; });
+    HandOverNativeCode(std::move(text));
 }

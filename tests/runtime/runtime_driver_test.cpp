@@ -75,6 +75,13 @@ TEST_F(OnHost, SectionMarkers) {
         {"lines outside sections are ignored",
          Join({{"script Hello;", "property title=Outside;"}, FormItem, FormObject, {"!script;"}}), "", true, true},
         {"unknown section", Join({{"BEGIN VA", "var x=1;", "END VA"}, FormItem}), "", false, true},
+        {"a block left open ends with its section",
+         Join({FormItem, {"BEGIN OBJECTS", "OBJFORM1 START", "END OBJECTS", "property title=Configured;"}}), "",
+         false, true},
+        {"blocks outside the section are not looked at",
+         Join({{"OBJFORM1 START", "property title=Configured;", "OBJFORM1 END"}, FormItem,
+               {"BEGIN OBJECTS", "END OBJECTS", "OBJFORM1 START", "property title=Configured;", "OBJFORM1 END"}}),
+         "", false, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -70,30 +70,46 @@ std::string Describe(const TLineArray& lines) {
 
 TEST(ObjectIndex, GivesTheLinesOfTheWalkForEveryName) {
     // Random lists of markers, member lines and other lines for a few names: the index
-    // and the walk from the first line agree on every name.
+    // and the walk from the first line agree on every name. The same list inside a longer
+    // array (a section of the native code, with markers before and after it) gives the
+    // same blocks, moved by the lines before it.
     const std::string names[] = {"A", "B", "", "LONG_NAME"};
     std::mt19937 random(7);
-    for (int round = 0; round < 2000; ++round) {
-        TLineArray objects;
-        const int count = static_cast<int>(random() % 12);
+    auto randomLines = [&](int count) {
+        TLineArray lines;
         for (int i = 0; i < count; ++i) {
             const std::string& n = names[random() % 4];
             switch (random() % 4) {
-            case 0: objects.push_back("OBJ" + n + " START"); break;
-            case 1: objects.push_back("OBJ" + n + " END"); break;
-            case 2: objects.push_back("property x=" + std::to_string(i) + ";"); break;
-            default: objects.push_back("OBJ" + n + " START "); break;
+            case 0: lines.push_back("OBJ" + n + " START"); break;
+            case 1: lines.push_back("OBJ" + n + " END"); break;
+            case 2: lines.push_back("property x=" + std::to_string(i) + ";"); break;
+            default: lines.push_back("OBJ" + n + " START "); break;
             }
         }
+        return lines;
+    };
+    for (int round = 0; round < 2000; ++round) {
+        const TLineArray objects = randomLines(static_cast<int>(random() % 12));
+        const TLineArray before = randomLines(static_cast<int>(random() % 4));
+        TLineArray array = before;
+        array.insert(array.end(), objects.begin(), objects.end());
+        const TLineArray after = randomLines(static_cast<int>(random() % 4));
+        array.insert(array.end(), after.begin(), after.end());
+
         const TObjectIndex index(objects);
+        const TObjectIndex section(array, before.size(), before.size() + objects.size());
         for (const std::string& n : {std::string("a"), std::string("B"), std::string(), std::string("long_name"),
                                      std::string("none")}) {
             const TBlockLines walked = WalkForBlock(objects, n);
             const TBlockLines indexed = index.Block(n);
+            const TBlockLines inSection = section.Block(n);
             ASSERT_EQ(walked.empty(), indexed.empty()) << Describe(objects) << " name " << n;
+            ASSERT_EQ(walked.empty(), inSection.empty()) << Describe(array) << " name " << n;
             if (!walked.empty()) {
                 EXPECT_EQ(walked.first, indexed.first) << Describe(objects) << " name " << n;
                 EXPECT_EQ(walked.last, indexed.last) << Describe(objects) << " name " << n;
+                EXPECT_EQ(walked.first + before.size(), inSection.first) << Describe(array) << " name " << n;
+                EXPECT_EQ(walked.last + before.size(), inSection.last) << Describe(array) << " name " << n;
             }
         }
     }

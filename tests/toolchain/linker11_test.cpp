@@ -14,9 +14,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <map>
+#include <random>
+#include <set>
 #include <pthread.h>
 #include <sstream>
 #include <unistd.h>
@@ -622,6 +625,28 @@ TEST_F(Linker11, ObjectStages) {
          {"$ITEMS {", "create form [My Form];", "}", "$OBJECTS {", "My Form {", "property a=1;", "}", "}"},
          {"BEGIN ITEMS", "create form [My Form];", "END ITEMS", "BEGIN OBJECTS", "END OBJECTS"},
          {"My Form"}},
+        {"an item naming the part before the blank keeps the rest of every line",
+         {"$ITEMS {", "create form [my];", "}", "$OBJECTS {", "My Form {", "property a=1;", "START", "}", "}"},
+         {"BEGIN ITEMS", "create form [my];", "END ITEMS", "BEGIN OBJECTS", "Form START", "Form%property a=1;",
+          "Form%START", "Form END", "END OBJECTS"},
+         {"My Form"}},
+        {"a % in an object name ends its key",
+         {"$ITEMS {", "create form [A];", "}", "$OBJECTS {", "A%B {", "property a=1;", "}", "B {",
+          "property b=2;", "}", "}"},
+         {"BEGIN ITEMS", "create form [A];", "END ITEMS", "BEGIN OBJECTS", "B START", "B%property a=1;", "B END",
+          "END OBJECTS"},
+         {"A%B", "B"}},
+        {"objects that share a key are kept together",
+         {"$ITEMS {", "create form [X];", "}", "$OBJECTS {", "X a {", "property a=1;", "}", "Y {",
+          "property y=1;", "}", "X b {", "property b=2;", "}", "}"},
+         {"BEGIN ITEMS", "create form [X];", "END ITEMS", "BEGIN OBJECTS", "a START", "a%property a=1;", "a END",
+          "b START", "b%property b=2;", "b END", "END OBJECTS"},
+         {"X a", "Y", "X b"}},
+        {"a head of a brace alone names the empty object",
+         {"$ITEMS {", "create form;", "create form [F];", "}", "$OBJECTS {", "{", "property a=1;", "}", "}"},
+         {"BEGIN ITEMS", "create form;", "create form [F];", "END ITEMS", "BEGIN OBJECTS", "OBJ START",
+          "property a=1;", "OBJ END", "END OBJECTS"},
+         {""}},
         {"member lines START and END are markers",
          {"$ITEMS {", "create form [F];", "}", "$OBJECTS {", "F {", "START", "END", "}", "}"},
          {"BEGIN ITEMS", "create form [F];", "END ITEMS", "BEGIN OBJECTS", "OBJF START", "OBJF START", "OBJF END",
@@ -676,6 +701,95 @@ TEST_F(Linker11, ObjectStages) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(Link(c.source), c.native);
         EXPECT_EQ(Messages(), LinkMessages(0, c.linked));
+    }
+}
+
+// The object stages of a script of one ITEMS and one OBJECTS container, literally: every
+// linked line carries "OBJ" + its object's name + "%" (or " START" / " END"), and the key
+// and the rest are cut from that text. `objectLines` are the reduced lines between the
+// container's opening and closing lines.
+TLineArray PrefixedObjectStages(const TLineArray& itemLines, const TLineArray& objectLines) {
+    TLineArray items = {"BEGIN ITEMS"};
+    items.insert(items.end(), itemLines.begin(), itemLines.end());
+    items.push_back("END ITEMS");
+    TLineArray objects = {"BEGIN OBJECTS"};
+    for (const std::string& l : objectLines)
+        if (l != "}") objects.push_back(l);
+    objects.push_back("END OBJECTS");
+
+    TLineArray linked = {objects[0]};
+    std::string open;
+    bool isOpen = false;
+    for (size_t i = 1; i + 1 < objects.size(); ++i) {
+        const std::string& l = objects[i];
+        if (l.back() == '{') {
+            if (isOpen) linked.push_back("OBJ" + open + " END");
+            open = Copy(l, 1, Length(l) - 2);
+            isOpen = true;
+            linked.push_back("OBJ" + open + " START");
+        } else {
+            linked.push_back("OBJ" + open + "%" + l);
+        }
+    }
+    if (isOpen) linked.push_back("OBJ" + open + " END");
+    linked.push_back(objects.back());
+
+    std::set<std::string> names;
+    for (size_t k = 1; k + 1 < items.size(); ++k) {
+        const std::string& item = items[k];
+        int64_t p = Pos("[", item);
+        if (p == 0) p = Length(item) + 1;
+        names.insert("OBJ" + UpperCase(Copy(item, p + 1, Length(item) - 2 - p)));
+    }
+    TLineArray native = items;
+    TLineArray kept = {linked[0]};
+    for (size_t i = 1; i + 1 < linked.size(); ++i) {
+        const std::string& l = linked[i];
+        const size_t end = std::min(l.find_first_of(" %"), l.size());
+        const std::string key = UpperCase(l.substr(0, end));
+        const std::string rest = end < l.size() ? l.substr(end + 1) : std::string();
+        if (!names.count(key)) continue;
+        kept.push_back(rest == "START" || rest == "END" ? key + " " + rest : rest);
+    }
+    kept.push_back(linked.back());
+    // the kept lines fill the container's places from the first on
+    const size_t places = objectLines.size() + 2;
+    native.insert(native.end(), kept.begin(), kept.begin() + static_cast<ptrdiff_t>(std::min(places, kept.size())));
+    return native;
+}
+
+TEST_F(Linker11, ObjectStagesOnRandomObjectsMatchThePrefixedLines) {
+    // Names with blanks, "%" and case differences, member lines that read as markers,
+    // lines before the first head, missing and surplus closing lines.
+    const std::string names[] = {"A", "a", "My Form", "My", "X%Y", "X", "", "B c%d"};
+    const std::string members[] = {"property p=1;", "START", "END", "stray;", "event onclick=onclose;"};
+    std::mt19937 random(11);
+    for (int round = 0; round < 1500; ++round) {
+        TLineArray itemLines;
+        for (int i = static_cast<int>(random() % 5); i > 0; --i)
+            itemLines.push_back(random() % 6 ? "create form [" + names[random() % 8] + "];" : "create form;");
+        TLineArray objectLines;
+        TLineArray heads;
+        for (int i = static_cast<int>(random() % 12); i > 0; --i) {
+            switch (random() % 4) {
+            case 0: {
+                const std::string& name = names[random() % 8];
+                objectLines.push_back(name.empty() ? "{" : name + " {");
+                heads.push_back(name.empty() ? "" : name);
+                break;
+            }
+            case 1: objectLines.push_back("}"); break;
+            default: objectLines.push_back(members[random() % 5]); break;
+            }
+        }
+        TLineArray script = {"$ITEMS {"};
+        script.insert(script.end(), itemLines.begin(), itemLines.end());
+        script.push_back("}");
+        script.push_back("$OBJECTS {");
+        script.insert(script.end(), objectLines.begin(), objectLines.end());
+        script.push_back("}");
+        ASSERT_EQ(Link(script), PrefixedObjectStages(itemLines, objectLines)) << Join(script, "\n");
+        ASSERT_EQ(Messages(), LinkMessages(0, heads)) << Join(script, "\n");
     }
 }
 
