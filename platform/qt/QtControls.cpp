@@ -38,9 +38,9 @@ void TControl::ApplyText() {}
 
 // Qt passes a widget's font and palette on to its children that have none of their own.
 // A control whose font and colours equal what its widget gets that way sets none, which
-// spares a palette and a font of its own per widget. Before
-// a control's own font or colours change, its children take theirs as their own, so the
-// change reaches only the children that follow their parent by the portable rules.
+// spares a palette and a font per widget. Before a control's own font or colours change,
+// its children take theirs as their own, so the change reaches only the children that
+// follow their parent by the portable rules.
 namespace {
 
 bool OwnLookForced = false;

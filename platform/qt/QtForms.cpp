@@ -350,12 +350,14 @@ void TForm::ApplyText() {
 void TForm::ApplyColor() {
     FormWidget* fw = FormWidgetOf(this);
     TControlImpl::PinChildLooks(this);
-    for (QWidget* w : {static_cast<QWidget*>(fw), fw->content}) {
-        QPalette pal = w->palette();
-        pal.setColor(QPalette::Window, ToQColor(Color()));
-        w->setPalette(pal);
-        w->setAutoFillBackground(true);
-    }
+    QPalette pal = fw->palette();
+    pal.setColor(QPalette::Window, ToQColor(Color()));
+    fw->setPalette(pal);
+    fw->setAutoFillBackground(true);
+    // The client area takes the colour from the window: with no palette set of its own,
+    // the controls in it that set none share one palette (and the style's cached
+    // pictures drawn with it).
+    fw->content->setAutoFillBackground(true);
     if (transparentColor_) fw->ScheduleMask();
 }
 

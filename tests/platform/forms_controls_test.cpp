@@ -586,8 +586,8 @@ TEST(Conversions, ParentFontAndColourPropagate) {
     EXPECT_FALSE(child->ParentFont());
 }
 
-// On the widgets: a change of the parent's colour or font reaches only the children that
-// follow it, also for children that took their look from the parent, and after a move.
+// On the widgets: alike controls share their parent's palette; a change of the parent's
+// colour or font reaches only the children that follow it, also after a move.
 TEST(Conversions, WidgetsKeepTheirOwnLookWhenTheParentChanges) {
     TForm form(nullptr);
     auto control = [&form](TWinControl* parent) {
@@ -608,6 +608,8 @@ TEST(Conversions, WidgetsKeepTheirOwnLookWhenTheParentChanges) {
     auto window = [](TControl* c) { return WidgetOf(c)->palette().color(QPalette::Window); };
     auto text = [](TControl* c) { return WidgetOf(c)->palette().color(QPalette::WindowText); };
     auto family = [](TControl* c) { return WidgetOf(c)->font().family(); };
+    // alike controls share one palette, so the style draws their look once
+    EXPECT_EQ(WidgetOf(plain)->palette().cacheKey(), WidgetOf(other)->palette().cacheKey());
     EXPECT_EQ(window(plain), ToQColor(clBtnFace));
     EXPECT_EQ(window(box), ToQColor(clYellow));
 
