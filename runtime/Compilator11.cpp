@@ -68,7 +68,7 @@ int64_t PosOrPastEnd(const std::string& sub, const std::string& s) {
 
 // ---- section driver ----
 
-void RunNativeCode(const TLineArray& nativeCode) {
+void RunNativeCode(TLineArray nativeCode) {
     static const std::unordered_map<std::string_view, TMarker> markerOfText = [] {
         std::unordered_map<std::string_view, TMarker> map;
         for (const TMarkerText& m : MarkerTexts) map.emplace(m.text, m.marker);
@@ -93,7 +93,10 @@ void RunNativeCode(const TLineArray& nativeCode) {
     LoadVariables(nativeCode, vars.first, vars.last);
     BuildFormAndWidgets(nativeCode, items.first, items.last, objects.first, objects.last, form.first, form.last);
     RunCodeSection(nativeCode, code.first, code.last);
-    if (HasFormItem(nativeCode, items.first, items.last)) ShowScriptForm();
+    const bool hasForm = HasFormItem(nativeCode, items.first, items.last);
+    // Nothing reads the native code from here on; the window's widgets are made next.
+    nativeCode = TLineArray();
+    if (hasForm) ShowScriptForm();
 }
 
 bool HasFormItem(const TLineArray& nativeCode, int first, int last) {

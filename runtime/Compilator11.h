@@ -11,7 +11,7 @@ class TForm;
 // a section with first > last is empty.
 
 // ---- section driver ----
-void RunNativeCode(const TLineArray& nativeCode);
+void RunNativeCode(TLineArray nativeCode);
 bool HasFormItem(const TLineArray& nativeCode, int first, int last);
 void SetHostForm(bool hostMode, TForm* form);
 std::string GetObjectPath();
