@@ -14,6 +14,7 @@
 #include <QScrollBar>
 
 #include <limits>
+#include <utility>
 
 namespace {
 
@@ -28,12 +29,35 @@ public:
 
 class ButtonWidget : public Linked<QPushButton> {
 public:
-    explicit ButtonWidget(TButton* button) : Linked<QPushButton>(button) {
-        clickEvents = false;
-        connect(this, &QPushButton::clicked, this, [this] {
-            if (TControl* c = control) Guard([&] { c->Click(); });
-        });
+    explicit ButtonWidget(TButton* button) : Linked<QPushButton>(button) { clickEvents = false; }
+
+protected:
+    // Qt calls this on every click of a push button (mouse, Space, access key), before it
+    // draws the button up again and tells of the click. A click that an event of the
+    // button's own made is raised once Qt is done with that event, as Qt's own notice
+    // would be; one made by a call from outside is raised at once. (A connection per
+    // button would cost more memory than the button's own widget data.)
+    void nextCheckState() override {
+        if (depth_ > 0)
+            clickPending_ = true;
+        else
+            RaiseClick();
     }
+    bool event(QEvent* e) override {
+        DispatchScope scope(this);  // a button freed by its click goes once Qt is done with it
+        ++depth_;
+        const bool result = Linked<QPushButton>::event(e);
+        --depth_;
+        if (depth_ == 0 && std::exchange(clickPending_, false)) RaiseClick();
+        return result;
+    }
+
+private:
+    void RaiseClick() {
+        if (TControl* c = control) Guard([&] { c->Click(); });
+    }
+    int depth_ = 0;  // events of this button being handled, nested ones included
+    bool clickPending_ = false;
 };
 
 class EditWidget : public Linked<QLineEdit> {

@@ -4,6 +4,7 @@
 #include "StdCtrls.h"
 #include "qt/QtCommon.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -155,6 +156,24 @@ TEST_F(Controls, ButtonClicks) {
     QTest::mouseClick(w, Qt::LeftButton, {}, QPoint(5, 5));
     EXPECT_EQ(Clicks, 1);
     EXPECT_TRUE(button->TabStop());
+
+    // Space and a call of Qt's own click raise it too, each once, the button already up
+    static QAbstractButton* pressed = nullptr;
+    static int downInClick = 0;
+    pressed = static_cast<QAbstractButton*>(w);
+    button->OnClick = [](TComponent*) {
+        ++Clicks;
+        if (pressed->isDown()) ++downInClick;
+    };
+    QTest::keyClick(w, Qt::Key_Space);
+    EXPECT_EQ(Clicks, 2);
+    pressed->click();
+    EXPECT_EQ(Clicks, 3);
+    QTest::mouseClick(w, Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_EQ(Clicks, 4);
+    QTest::mouseClick(w, Qt::LeftButton, {}, QPoint(500, 5));  // released outside
+    EXPECT_EQ(Clicks, 4);
+    EXPECT_EQ(downInClick, 0);
 }
 
 TEST_F(Controls, SpeedButtonTakesNoFocusAndShowsFlat) {
