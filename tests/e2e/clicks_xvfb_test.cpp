@@ -40,10 +40,14 @@ protected:
         ASSERT_FALSE(bin_.empty());
         display_ = Xvfb::Shared().Display();
     }
-    // Starts tovak on the script and waits for its window of the given title.
+    // Starts tovak on the script and waits for its window of the given title and for its
+    // message loop to serve that window.
     std::optional<XWindowInfo> Start(Process& tovak, const std::string& title) {
         if (!tovak.Started()) return std::nullopt;
-        return WaitForWindow(display_, [&](const XWindowInfo& w) { return w.pid == tovak.Pid() && w.title == title; });
+        auto window =
+            WaitForWindow(display_, [&](const XWindowInfo& w) { return w.pid == tovak.Pid() && w.title == title; });
+        if (window && !LoopServes(display_, window->id, 20000)) return std::nullopt;
+        return window;
     }
     std::string bin_;
     std::string display_;

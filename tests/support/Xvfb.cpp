@@ -490,7 +490,11 @@ std::optional<XWindowInfo> WaitForBox(const std::string& display, int pid, const
         timeoutMs);
 }
 
-bool AnswerBox(const std::string& display, const XWindowInfo& box) { return SendKey(display, box.id, "Return"); }
+// A box that is mapped may not be active yet, and a key it gets before is lost: its loop
+// serving the box first shows that it has taken the focus it asked for on being mapped.
+bool AnswerBox(const std::string& display, const XWindowInfo& box) {
+    return LoopServes(display, box.id) && SendKey(display, box.id, "Return");
+}
 
 std::optional<uint32_t> WindowPixel(const std::string& display, unsigned long window, int x, int y) {
     Display* dpy = XOpenDisplay(display.c_str());

@@ -115,7 +115,8 @@ bool WaitForWindowPixel(const std::string& display, unsigned long window, int x,
                         int tolerance = 0, int timeoutMs = 10000);
 
 // Modal boxes of a program: a top-level window of the process that is not one of the
-// given windows. AnswerBox presses Return in it (its default button).
+// given windows. AnswerBox presses Return in it (its default button) once its program's
+// loop serves it.
 std::optional<XWindowInfo> WaitForBox(const std::string& display, int pid, const std::vector<unsigned long>& known,
                                       int timeoutMs = 10000);
 bool AnswerBox(const std::string& display, const XWindowInfo& box);
