@@ -8,6 +8,14 @@
 
 namespace {
 
+// The file mode mask, read while the program starts and before any thread runs: reading
+// it means setting it, which would race with a thread that creates a file meanwhile.
+const mode_t ProcessUmask = [] {
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return mask;
+}();
+
 [[noreturn]] void RaiseCreateError(const std::string& path, int err) {
     throw EFCreateError(Format("Cannot create file \"%s\". %s", {path, InOutErrorText(err)}));
 }
@@ -39,19 +47,13 @@ void WriteFileReplacing(const std::string& path, const void* data, size_t size) 
     struct stat old {};
     const bool exists = ::stat(target.c_str(), &old) == 0;
     if (exists && !S_ISREG(old.st_mode)) RaiseCreateError(path, EACCES);
-    mode_t mode;
-    if (exists) {
-        mode = old.st_mode & 07777;
-    } else {
-        const mode_t mask = ::umask(0);
-        ::umask(mask);
-        mode = 0666 & ~mask;
-    }
+    // The rename needs only the folder's permission: a file the user may not write stays.
+    if (exists && ::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) RaiseCreateError(path, errno);
+    const mode_t mode = exists ? old.st_mode & 07777 : 0666 & ~ProcessUmask;
 
+    // A short scratch name beside the file, so that any name the folder takes can be saved.
     const size_t slash = target.rfind('/');
-    const std::string folder = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
-    const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
-    std::string temp = folder + "." + name + ".XXXXXX";
+    std::string temp = (slash == std::string::npos ? std::string() : target.substr(0, slash + 1)) + ".tvkXXXXXX";
     const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
     if (fd < 0) RaiseCreateError(path, errno);
 
