@@ -1,17 +1,32 @@
 #include "Launch.h"
 
+#include "SysUtils.h"
+
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
+#include <poll.h>
 #include <spawn.h>
+#include <sys/eventfd.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <system_error>
 #include <thread>
+#include <unistd.h>
+#include <vector>
 
 extern char** environ;
 
-const char* const SelfExecutable = "/proc/self/exe";
+const std::string& SelfExecutable() {
+    static const std::string self = [] {
+        const std::string real = ExeName();
+        return real.empty() ? std::string("/proc/self/exe") : real;
+    }();
+    return self;
+}
 
 namespace {
 
@@ -28,19 +43,100 @@ void ReportFailure(const std::string& file, int error) {
     std::fflush(stderr);
 }
 
-// Waits for the child on a thread of its own, so that the caller never waits and no
-// zombie is left behind.
-void ReapInBackground(pid_t pid) {
-    try {
-        std::thread([pid] {
-            int status = 0;
-            while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-            }
-        }).detach();
-    } catch (const std::system_error&) {
-        // No thread to spare: a last try now; the child may stay a zombie until exit.
-        ::waitpid(pid, nullptr, WNOHANG);
+// One thread reaps every started child. It waits in poll on a process descriptor per
+// child, which turns readable when the child ends, and on an event descriptor that
+// tells it of new children. A child without a descriptor (none to spare) is looked at
+// every SweepMs instead. The state is never destroyed: the thread outlives the statics.
+constexpr size_t MaxChildDescriptors = 128;
+constexpr int SweepMs = 100;
+
+struct Reaper {
+    std::mutex lock;
+    std::vector<pid_t> started;  // not yet taken over by the thread
+    int wake = -1;
+    bool running = false;
+};
+
+Reaper& TheReaper() {
+    static Reaper* reaper = new Reaper;
+    return *reaper;
+}
+
+struct Child {
+    pid_t pid;
+    int fd;  // -1: looked at every SweepMs
+};
+
+// True once the child is gone: reaped now, or never ours to reap.
+bool Reaped(pid_t pid) {
+    int status = 0;
+    pid_t r;
+    while ((r = ::waitpid(pid, &status, WNOHANG)) < 0 && errno == EINTR) {
     }
+    return r != 0;
+}
+
+void ReapChildren(Reaper& reaper) {
+    std::vector<Child> children;
+    std::vector<pollfd> polled;
+    size_t descriptors = 0;
+    for (;;) {
+        polled.assign(1, pollfd{reaper.wake, POLLIN, 0});
+        bool sweep = false;
+        for (const Child& c : children) {
+            if (c.fd >= 0) polled.push_back(pollfd{c.fd, POLLIN, 0});
+            else sweep = true;
+        }
+        const bool failed = ::poll(polled.data(), polled.size(), sweep ? SweepMs : -1) < 0;
+        if (failed && errno != EINTR) std::this_thread::sleep_for(std::chrono::milliseconds(SweepMs));
+        // A child is looked at when its descriptor turned readable, or at every sweep.
+        size_t next = 1;
+        std::erase_if(children, [&](const Child& c) {
+            const bool ready = c.fd < 0 || failed || polled[next++].revents != 0;
+            if (!ready || !Reaped(c.pid)) return false;
+            if (c.fd >= 0) {
+                ::close(c.fd);
+                --descriptors;
+            }
+            return true;
+        });
+        if (failed || !(polled[0].revents & POLLIN)) continue;
+        uint64_t count;
+        [[maybe_unused]] const ssize_t n = ::read(reaper.wake, &count, sizeof count);
+        std::vector<pid_t> started;
+        {
+            std::lock_guard<std::mutex> hold(reaper.lock);
+            started.swap(reaper.started);
+        }
+        for (pid_t pid : started) {
+            const int fd =
+                descriptors < MaxChildDescriptors ? static_cast<int>(::syscall(SYS_pidfd_open, pid, 0)) : -1;
+            if (fd >= 0) ++descriptors;
+            children.push_back(Child{pid, fd});
+        }
+    }
+}
+
+// Hands the child to the reaper thread, starting the thread at the first child.
+void ReapInBackground(pid_t pid) {
+    Reaper& reaper = TheReaper();
+    std::lock_guard<std::mutex> hold(reaper.lock);
+    reaper.started.push_back(pid);
+    if (!reaper.running) {
+        if (reaper.wake < 0) reaper.wake = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+        try {
+            if (reaper.wake < 0) throw std::system_error(errno, std::generic_category());
+            std::thread(ReapChildren, std::ref(reaper)).detach();
+            reaper.running = true;
+        } catch (const std::system_error&) {
+            // No thread to spare: the children that have ended are reaped now, the others
+            // wait for the next start.
+            std::erase_if(reaper.started, Reaped);
+            return;
+        }
+    }
+    const uint64_t one = 1;
+    [[maybe_unused]] const ssize_t n = ::write(reaper.wake, &one, sizeof one);
 }
 
 // Spawn attributes: an empty signal mask and default handling of the signals that a

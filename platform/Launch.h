@@ -5,11 +5,12 @@
 #include <string>
 #include <vector>
 
-// The running program's own file, for starting another instance of it.
-extern const char* const SelfExecutable;  // "/proc/self/exe"
+// The running program's own file under its real path, read once; for starting another
+// instance of it, which then finds its folders beside the program.
+const std::string& SelfExecutable();
 
 // Starts the program file with the given arguments (after the program's name) and
-// returns at once; the child is reaped in the background when it ends. A start that
+// returns at once; one thread for all children reaps each when it ends. A start that
 // fails writes one line to standard error and returns false. childPid receives the
 // process id of a started child.
 bool StartProgram(const std::string& file, const std::vector<std::string>& arguments, int* childPid = nullptr);

@@ -157,7 +157,7 @@ void RunScriptClick(TComponent* Sender) {
         return;
     }
     // Another instance of this program; the path is one argument, blanks included.
-    StartProgram(SelfExecutable, {"-run", *path});
+    StartProgram(SelfExecutable(), {"-run", *path});
 }
 
 void RunProgramClick(TComponent* Sender) {

@@ -143,6 +143,12 @@ TEST_F(Clicks, ScriptOpensASecondWindowForAPathWithABlank) {
     ASSERT_TRUE(other) << tovak.Wait(1000).err;
     // Another process: the first window stays.
     EXPECT_NE(other->pid, tovak.Pid());
+    // The program runs under its real path, as its first argument says too.
+    const std::string real = std::filesystem::canonical(bin_).string();
+    const std::string proc = "/proc/" + std::to_string(other->pid);
+    EXPECT_EQ(std::filesystem::read_symlink(proc + "/exe").string(), real);
+    std::string arguments = FileBytes(proc + "/cmdline");
+    EXPECT_EQ(arguments, real + '\0' + "-run" + '\0' + second + '\0');
     EXPECT_TRUE(WindowNow(display_, window->id));
     ASSERT_TRUE(CloseWindow(display_, other->id));
     EXPECT_TRUE(WaitUntil([&] { return !WindowNow(display_, other->id); }));

@@ -123,6 +123,45 @@ TEST(StartProgram, DoesNotWaitAndReapsTheChildWhenItEnds) {
     EXPECT_TRUE(WaitUntil([&] { return ProcessState(pid) == 0; })) << "state " << ProcessState(pid);
 }
 
+// Entries of a folder of /proc/self: its threads ("task") or its open files ("fd").
+size_t Entries(const char* folder) {
+    size_t n = 0;
+    for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(std::string("/proc/self/") + folder)) ++n;
+    return n;
+}
+
+// Many children, living and ended, cost no thread each, and each is reaped when it ends:
+// more live children than the reaper keeps process descriptors for.
+TEST(StartProgram, OneThreadReapsEveryChild) {
+    int first = 0;
+    ASSERT_TRUE(StartProgram("/bin/true", {}, &first));
+    ASSERT_TRUE(WaitUntil([&] { return ProcessState(first) == 0; }));
+    const size_t threads = Entries("task");
+    const size_t files = Entries("fd");
+    std::vector<int> living, ended;
+    for (int i = 0; i < 300; ++i) {
+        int pid = 0;
+        const bool live = i % 3 != 0;
+        ASSERT_TRUE(StartProgram(live ? "/bin/sleep" : "/bin/true", live ? std::vector<std::string>{"60"}
+                                                                          : std::vector<std::string>{}, &pid));
+        (live ? living : ended).push_back(pid);
+    }
+    EXPECT_LE(Entries("task"), threads);
+    auto allGone = [](const std::vector<int>& pids) {
+        for (int pid : pids)
+            if (ProcessState(pid) != 0) return false;
+        return true;
+    };
+    EXPECT_TRUE(WaitUntil([&] { return allGone(ended); }));
+    for (int pid : living) {
+        EXPECT_NE(ProcessState(pid), 'Z');
+        kill(pid, SIGKILL);
+    }
+    EXPECT_TRUE(WaitUntil([&] { return allGone(living); }));
+    EXPECT_LE(Entries("task"), threads);
+    EXPECT_TRUE(WaitUntil([&] { return Entries("fd") <= files; })) << Entries("fd") << " files, " << files << " before";
+}
+
 TEST(StartProgram, FailedStartsWriteOneLine) {
     TempDir dir;
     const std::string plain = dir.write("plain.txt", "echo hello\n");
