@@ -116,6 +116,10 @@ TForm2::TForm2(TComponent* owner) : TForm(owner) {
     AfterConstruction();
 }
 
+TForm2::~TForm2() {
+    if (Form2 == this) Form2 = nullptr;
+}
+
 void TForm2::FormShow(TComponent* Sender) {
     TForm2* f = EditorOf(Sender);
     if (!f) return;

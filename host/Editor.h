@@ -12,6 +12,8 @@
 class TForm2 : public TForm {
 public:
     explicit TForm2(TComponent* owner);
+    // Clears Form2 when it names this window.
+    ~TForm2() override;
     const char* ClassName() const override { return "TForm2"; }
 
     TToolBar* ToolBar1;

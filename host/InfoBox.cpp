@@ -13,6 +13,10 @@ TForm4::TForm4(TComponent* owner) : TForm(owner) {
     AfterConstruction();
 }
 
+TForm4::~TForm4() {
+    if (Form4 == this) Form4 = nullptr;
+}
+
 void TForm4::FormCreate(TComponent* Sender) { SetOutputListBox(static_cast<TForm4*>(Sender)->ListBox1); }
 
 void TForm4::FormShow(TComponent* Sender) { static_cast<TForm4*>(Sender)->SetBorderIcons(biHelp); }

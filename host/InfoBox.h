@@ -7,6 +7,8 @@
 class TForm4 : public TForm {
 public:
     explicit TForm4(TComponent* owner);
+    // Clears Form4 when it names this window.
+    ~TForm4() override;
     const char* ClassName() const override { return "TForm4"; }
 
     TListBox* ListBox1;

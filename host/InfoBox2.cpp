@@ -13,6 +13,10 @@ TForm5::TForm5(TComponent* owner) : TForm(owner) {
     AfterConstruction();
 }
 
+TForm5::~TForm5() {
+    if (Form5 == this) Form5 = nullptr;
+}
+
 void TForm5::FormCreate(TComponent* Sender) { SetLinkerListBox(static_cast<TForm5*>(Sender)->ListBox1); }
 
 void TForm5::FormShow(TComponent* Sender) { static_cast<TForm5*>(Sender)->SetBorderIcons(biHelp); }

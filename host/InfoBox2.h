@@ -7,6 +7,8 @@
 class TForm5 : public TForm {
 public:
     explicit TForm5(TComponent* owner);
+    // Clears Form5 when it names this window.
+    ~TForm5() override;
     const char* ClassName() const override { return "TForm5"; }
 
     TListBox* ListBox1;

@@ -20,6 +20,10 @@ TForm3::TForm3(TComponent* owner) : TForm(owner) {
     AfterConstruction();
 }
 
+TForm3::~TForm3() {
+    if (Form3 == this) Form3 = nullptr;
+}
+
 void TForm3::OnDemandRun(const std::string& path) {
     SetHostedRun(true);
     SetHostForm(true, this);

@@ -8,6 +8,8 @@
 class TForm3 : public TForm {
 public:
     explicit TForm3(TComponent* owner);
+    // Clears Form3 when it names this window.
+    ~TForm3() override;
     const char* ClassName() const override { return "TForm3"; }
 
     // Runs the script in the file on this window.

@@ -48,3 +48,7 @@ TForm7::TForm7(TComponent* owner) : TForm(owner) {
     ToolButton2->SetImageIndex(1);
     AfterConstruction();
 }
+
+TForm7::~TForm7() {
+    if (Form7 == this) Form7 = nullptr;
+}

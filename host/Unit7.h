@@ -8,6 +8,8 @@
 class TForm7 : public TForm {
 public:
     explicit TForm7(TComponent* owner);
+    // Clears Form7 when it names this window.
+    ~TForm7() override;
     const char* ClassName() const override { return "TForm7"; }
 
     TToolBar* ToolBar1;

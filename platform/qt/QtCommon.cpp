@@ -251,10 +251,20 @@ QRect GeometryOf(int left, int top, int width, int height) {
 // whatever the order in which they were placed. Children are stacked bottom first, so
 // each parent's children are its graphic controls, then its windowed ones; the lowest
 // windowed child of each parent is remembered so that placing a control costs no scan.
+// A parent's entry goes with the parent. The map is never destroyed: widgets may outlive
+// the statics.
 static std::unordered_map<QWidget*, QPointer<QWidget>>& LowestWindowedOf() {
-    static std::unordered_map<QWidget*, QPointer<QWidget>> lowest;
-    return lowest;
+    static auto* lowest = new std::unordered_map<QWidget*, QPointer<QWidget>>;
+    return *lowest;
 }
+
+static QPointer<QWidget>& RememberedLowest(QWidget* parent) {
+    auto [entry, made] = LowestWindowedOf().try_emplace(parent);
+    if (made) QObject::connect(parent, &QObject::destroyed, [parent] { LowestWindowedOf().erase(parent); });
+    return entry->second;
+}
+
+size_t RememberedStackingParents() { return LowestWindowedOf().size(); }
 
 static TControl* LinkedControl(QObject* o) {
     auto* link = dynamic_cast<LinkBase*>(o);
@@ -263,7 +273,7 @@ static TControl* LinkedControl(QObject* o) {
 
 // The lowest windowed child of parent other than except; null when it has none.
 static QWidget* LowestWindowed(QWidget* parent, QWidget* except) {
-    QPointer<QWidget>& cached = LowestWindowedOf()[parent];
+    QPointer<QWidget>& cached = RememberedLowest(parent);
     if (cached && cached != except && cached->parentWidget() == parent && LinkedControl(cached)) return cached;
     cached = nullptr;
     const QObjectList& children = parent->children();
@@ -286,7 +296,7 @@ static void KeepGraphicControlsBelow(QWidget* w, TControl* c) {
 
 void StackOnTop(TControl* c, QWidget* w) {
     if (!w->parentWidget()) return;
-    QPointer<QWidget>& cached = LowestWindowedOf()[w->parentWidget()];
+    QPointer<QWidget>& cached = RememberedLowest(w->parentWidget());
     if (cached == w) cached = nullptr;
     w->raise();
     KeepGraphicControlsBelow(w, c);
@@ -299,11 +309,12 @@ void StackAtBottom(TControl* c, QWidget* w) {
         w->lower();
         return;
     }
-    // A windowed control goes down to the bottom of the windowed ones.
+    // A windowed control goes down to the bottom of the windowed ones; the only one stays
+    // above the graphic controls.
     QWidget* lowest = LowestWindowed(parent, w);
     if (lowest) w->stackUnder(lowest);
-    else w->lower();
-    LowestWindowedOf()[parent] = w;
+    else w->raise();
+    RememberedLowest(parent) = w;
 }
 
 namespace {

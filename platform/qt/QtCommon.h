@@ -151,6 +151,8 @@ QRect GeometryOf(int left, int top, int width, int height);
 // always below windowed siblings.
 void StackOnTop(TControl* control, QWidget* widget);
 void StackAtBottom(TControl* control, QWidget* widget);
+// How many parents have their lowest windowed child remembered (tests).
+size_t RememberedStackingParents();
 
 // For tests and platform code: the control's widget, created when needed.
 QWidget* WidgetOf(TControl* control);
