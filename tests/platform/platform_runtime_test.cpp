@@ -147,6 +147,8 @@ TEST(StartProgram, OneThreadReapsEveryChild) {
         (live ? living : ended).push_back(pid);
     }
     EXPECT_LE(Entries("task"), threads);
+    // Open files stay bounded too, whatever the number of live children.
+    EXPECT_LE(Entries("fd"), files + 128);
     auto allGone = [](const std::vector<int>& pids) {
         for (int pid : pids)
             if (ProcessState(pid) != 0) return false;
