@@ -20,13 +20,15 @@
 
 extern char** environ;
 
-const std::string& SelfExecutable() {
-    static const std::string self = [] {
-        const std::string real = ExeName();
-        return real.empty() ? std::string("/proc/self/exe") : real;
-    }();
-    return self;
-}
+namespace {
+// Read while the program starts, before its file could be replaced.
+const std::string SelfPath = [] {
+    const std::string real = ExeName();
+    return real.empty() ? std::string("/proc/self/exe") : real;
+}();
+}  // namespace
+
+const std::string& SelfExecutable() { return SelfPath; }
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-// The running program's own file under its real path, read once; for starting another
+// The running program's own file under its real path, read at start; for starting another
 // instance of it, which then finds its folders beside the program.
 const std::string& SelfExecutable();
 
