@@ -1127,10 +1127,11 @@ void TCanvas::PolyBezier(const std::vector<TPoint>& points) {
     Changed();
 }
 
-void TCanvas::TextOut(int x, int y, const std::string& text) {
-    if (!target_ || target_->Empty() || text.empty()) return;
-    BackendTextOut(*target_, x, y, text, font_, brush_.Style() == bsSolid, PixelOf(brush_.Color()));
+int TCanvas::TextOut(int x, int y, const std::string& text) {
+    if (!target_ || target_->Empty() || text.empty()) return TextWidth(text);
+    const int width = BackendTextOut(*target_, x, y, text, font_, brush_.Style() == bsSolid, PixelOf(brush_.Color()));
     Changed();
+    return width;
 }
 
 int TCanvas::TextWidth(const std::string& text) {
