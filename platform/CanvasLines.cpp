@@ -82,7 +82,7 @@ struct Stadium {
 // plot(x, y, on) for a one-pixel pen, on false for the gaps of a dashed one;
 // span(y, x0, x1) for the rows of a wide pen.
 template <class F, class G>
-void CanvasOps::TracePen(TCanvas& c, Surface& s, const std::vector<P64>& pts, bool closed, F&& plot, G&& span) {
+void CanvasOps::TracePen(TCanvas& c, Surface& s, std::span<const P64> pts, bool closed, F&& plot, G&& span) {
     const TPen& pen = c.Pen();
     if (pen.Style() == psClear || pts.size() < 2) return;
     const int width = DrawWidth(pen);
@@ -143,18 +143,28 @@ void CanvasOps::TracePen(TCanvas& c, Surface& s, const std::vector<P64>& pts, bo
 }
 
 // Paints the pen along the path straight onto the bitmap.
-void CanvasOps::StrokePath(TCanvas& c, const std::vector<P64>& pts, bool closed) {
+void CanvasOps::StrokePath(TCanvas& c, std::span<const P64> pts, bool closed) {
     Surface s(c.target_);
     if (s.Empty()) return;
     const Ink pen = SolidInk(PixelOf(c.pen_.Color()), c.pen_.Mode());
     const Ink gap = GapInk(c);
+    uint32_t* px = c.target_->Bits();
+    const i64 w = s.W();
+    const bool copy = pen.mode == pmCopy;
     TracePen(
-        c, s, pts, closed, [&](i64 x, i64 y, bool on) { s.Plot(x, y, on ? pen : gap); },
+        c, s, pts, closed,
+        [&](i64 x, i64 y, bool on) {
+            // The walk stays inside the bitmap.
+            if (!on) return s.Plot(x, y, gap);
+            uint32_t& d = px[y * w + x];
+            d = copy ? pen.color : Mix(pen.mode, pen.color, d);
+        },
         [&](i64 y, i64 x0, i64 x1) { s.Span(y, x0, x1, pen); });
 }
 
 void TCanvas::LineTo(int x, int y) {
-    CanvasOps::StrokePath(*this, {{penPos_.X, penPos_.Y}, {x, y}}, false);
+    const P64 line[] = {{penPos_.X, penPos_.Y}, {x, y}};
+    CanvasOps::StrokePath(*this, line, false);
     penPos_ = TPoint{x, y};
     Changed();
 }

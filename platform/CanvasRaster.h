@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
+#include <span>
 #include <vector>
 
 namespace raster {
@@ -84,6 +86,15 @@ inline void MixRun(TPenMode m, uint32_t* row, i64 x0, i64 x1, Src&& src) {
 #undef TOVAK_MIX_CASE
         default: return;  // pmNop
     }
+}
+
+// Fills n pixels with one colour, four to a store.
+inline void FillPixels(uint32_t* p, i64 n, uint32_t c) {
+    typedef uint32_t Quad __attribute__((vector_size(16)));
+    const Quad q = {c, c, c, c};
+    i64 i = 0;
+    for (; i + 4 <= n; i += 4) std::memcpy(p + i, &q, sizeof q);
+    for (; i < n; ++i) p[i] = c;
 }
 
 // Hatch patterns, 8 rows each, bit 7 the leftmost pixel; anchored at the bitmap's origin.
@@ -235,7 +246,7 @@ public:
         switch (ink.kind) {
             case Ink::Solid:
                 if (ink.mode == pmCopy)
-                    std::fill(row + x0, row + x1, ink.color);
+                    FillPixels(row + x0, x1 - x0, ink.color);
                 else
                     MixRun(ink.mode, row, x0, x1, [c = ink.color](i64, uint32_t& p) { p = c; return true; });
                 return;
@@ -361,9 +372,9 @@ inline Ink GapInk(const TBrush& brush, TPenMode mode) {
 
 // The pen along a path (CanvasLines.cpp), for lines, polygons and the dashed frame.
 struct CanvasOps {
-    static void StrokePath(TCanvas& c, const std::vector<raster::P64>& pts, bool closed);
+    static void StrokePath(TCanvas& c, std::span<const raster::P64> pts, bool closed);
     static raster::Ink GapInk(const TCanvas& c) { return raster::GapInk(c.brush_, c.pen_.Mode()); }
     template <class F, class G>
-    static void TracePen(TCanvas& c, raster::Surface& s, const std::vector<raster::P64>& pts, bool closed, F&& plot,
+    static void TracePen(TCanvas& c, raster::Surface& s, std::span<const raster::P64> pts, bool closed, F&& plot,
                          G&& span);
 };

@@ -279,7 +279,8 @@ struct FigureOps {
                                    [&](i64 y) { return Intersect(Erode(outer.Row(y)), Intersect(outer.Row(y - 1), outer.Row(y + 1))); },
                                    innerRow);
             const i64 r = o.r - 1, b = o.b - 1;
-            CanvasOps::StrokePath(c, {{o.l, o.t}, {r, o.t}, {r, b}, {o.l, b}}, true);
+            const P64 frame[] = {{o.l, o.t}, {r, o.t}, {r, b}, {o.l, b}};
+            CanvasOps::StrokePath(c, frame, true);
             return;
         }
         if (pen && w == 1 && dash.n && outer.H <= DashedRowLimit && outer.W <= DashedRowLimit) {

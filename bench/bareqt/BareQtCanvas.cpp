@@ -1,6 +1,7 @@
 // The peer of the canvas script benchmark: a plain Qt program that makes the QPainter
 // calls of the benchmark's first N canvas commands on an image of the canvas's workspace
-// size, then quits.
+// size, then quits. With N = 0 it makes no image, as tovak makes no bitmap for a script
+// that draws nothing.
 #include "../CanvasMix.h"
 
 #include <QApplication>
@@ -17,6 +18,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: bare_qt_canvas N\n");
         return 2;
     }
+    if (n == 0) return 0;
     QImage image(canvasmix::SurfaceW, canvasmix::SurfaceH, QImage::Format_RGB32);
     image.fill(Qt::white);
     canvasmix::PaintMix(image, canvasmix::MakeMix(static_cast<int>(n)));
