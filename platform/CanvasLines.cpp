@@ -199,6 +199,16 @@ void TCanvas::Polygon(const std::vector<TPoint>& points) {
         bool on;
     };
     std::vector<Under> outline;
+    if (DrawWidth(pen_) == 1 && pen_.Style() != psClear) {
+        // One pixel per step of each side's longer axis, as far as the bitmap shows them.
+        i64 steps = 0;
+        for (size_t i = 0; i < pts.size(); ++i) {
+            const P64& a = pts[i];
+            const P64& b = pts[(i + 1) % pts.size()];
+            steps += std::min(std::max(std::abs(b.x - a.x), std::abs(b.y - a.y)), s.W() + s.H());
+        }
+        outline.reserve(static_cast<size_t>(std::min<i64>(steps, s.W() * s.H())));
+    }
     // A wide pen gives disjoint runs, row by row: the fill leaves them out.
     struct Run {
         i64 y, a, b;
@@ -217,6 +227,7 @@ void TCanvas::Polygon(const std::vector<TPoint>& points) {
         double x0, slope;
     };
     std::vector<Edge> edges;
+    edges.reserve(pts.size());
     i64 minY = CoordLimit, maxY = -CoordLimit;
     for (size_t i = 0; i < pts.size(); ++i) {
         P64 a = pts[i], b = pts[(i + 1) % pts.size()];
@@ -231,6 +242,8 @@ void TCanvas::Polygon(const std::vector<TPoint>& points) {
     size_t nextEdge = 0, run = 0;
     std::vector<const Edge*> active;
     std::vector<double> xs;
+    active.reserve(edges.size());
+    xs.reserve(edges.size());
     const i64 yStart = std::max<i64>(minY, 0), yEnd = std::min<i64>(maxY, s.H());
     while (nextEdge < edges.size() && edges[nextEdge].y1 <= yStart) ++nextEdge;
     for (i64 y = yStart; y < yEnd && brush.Paints(); ++y) {

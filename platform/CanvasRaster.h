@@ -237,18 +237,22 @@ public:
     i64 W() const { return w_; }
     i64 H() const { return h_; }
 
+    // The solid copy, the common case, inline; the other inks and mixes out of line.
     void Span(i64 y, i64 x0, i64 x1, const Ink& ink) {
         if (y < 0 || y >= h_ || !ink.Paints()) return;
         x0 = std::max<i64>(x0, 0);
         x1 = std::min<i64>(x1, w_);
         if (x0 >= x1) return;
         uint32_t* row = px_ + y * w_;
+        if (ink.kind == Ink::Solid && ink.mode == pmCopy)
+            FillPixels(row + x0, x1 - x0, ink.color);
+        else
+            MixedSpan(row, y, x0, x1, ink);
+    }
+    [[gnu::noinline]] static void MixedSpan(uint32_t* row, i64 y, i64 x0, i64 x1, const Ink& ink) {
         switch (ink.kind) {
             case Ink::Solid:
-                if (ink.mode == pmCopy)
-                    FillPixels(row + x0, x1 - x0, ink.color);
-                else
-                    MixRun(ink.mode, row, x0, x1, [c = ink.color](i64, uint32_t& p) { p = c; return true; });
+                MixRun(ink.mode, row, x0, x1, [c = ink.color](i64, uint32_t& p) { p = c; return true; });
                 return;
             case Ink::Hatch: {
                 const uint32_t bits = ink.hatch[y & 7], c = ink.color;
