@@ -154,7 +154,7 @@ private:
 
 // ---- drawing: pens, brushes, pictures and the canvas ----
 // Declared here so that the picture classes, the widgets and the drawing canvas share
-// one interface; Canvas.cpp and Bitmap.cpp implement them.
+// one interface; the Canvas*.cpp files and Bitmap.cpp implement them.
 
 class TCanvas;
 class TBitmap;
