@@ -1,15 +1,16 @@
 // Canvas commands: 20,000 commands of a mix of words through CanvasExecute against the same
-// figures drawn by raw QPainter calls on an image of the surface's size, in one run; and
-// whole runs of the tovak program (offscreen) on scripts of 20 to 40,000 commands.
+// figures drawn by raw QPainter calls on an image of the surface's size, in one run; whole
+// runs of the tovak program (offscreen) on scripts of 20 to 40,000 commands; and scripts of
+// 10,000 and 100,000 commands against bare_qt_canvas, a plain Qt program making the same
+// QPainter calls, interleaved, each with its peak memory.
+#include "CanvasMix.h"
+#include "ChildPeak.h"
 #include "ExtCtrls.h"
 #include "Forms.h"
 #include "SysUtils.h"
 #include "xcanvas.h"
 
-#include <QFont>
 #include <QImage>
-#include <QPainter>
-#include <QPolygon>
 
 #include <benchmark/benchmark.h>
 
@@ -20,7 +21,6 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
-#include <random>
 #include <spawn.h>
 #include <string>
 #include <sys/resource.h>
@@ -34,106 +34,18 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int W = 640, H = 480;
+using canvasmix::Command;
+using canvasmix::H;
+using canvasmix::W;
 constexpr int Commands = 20000;
-
-enum Kind { Ellipse, Rectangle, Rect, Line, LineTo, Text, Pixel, Polygon, PenColor, BrushColor, Kinds };
-
-struct Command {
-    Kind kind;
-    int a[6];
-    std::string text;  // the canvas command
-};
 
 // The same pseudo-random mix for both sides.
 const std::vector<Command>& Mix() {
-    static const std::vector<Command> mix = [] {
-        std::mt19937 rng(14);
-        std::uniform_int_distribution<int> px(0, W - 1), py(0, H - 1), size(4, 80), colour(0, 0xFFFFFF);
-        std::vector<Command> v(Commands);
-        for (int n = 0; n < Commands; ++n) {
-            Command& c = v[size_t(n)];
-            c.kind = static_cast<Kind>(n % Kinds);
-            const int x = px(rng), y = py(rng), w = size(rng), h = size(rng);
-            c.a[0] = x;
-            c.a[1] = y;
-            c.a[2] = x + w;
-            c.a[3] = y + h;
-            c.a[4] = colour(rng);
-            const std::string box = std::to_string(x) + "," + std::to_string(y) + "," + std::to_string(x + w) + "," +
-                                    std::to_string(y + h);
-            switch (c.kind) {
-                case Ellipse: c.text = "new ellipse (" + box + ");"; break;
-                case Rectangle: c.text = "new rectangle (" + box + ");"; break;
-                case Rect: c.text = "new rect (" + std::to_string(x) + "," + std::to_string(y) + "," +
-                                    std::to_string(w) + "," + std::to_string(h) + ");";
-                    break;
-                case Line: c.text = "new line (" + box + ");"; break;
-                case LineTo: c.text = "new lineto (" + std::to_string(x) + "," + std::to_string(y) + ");"; break;
-                case Text: c.text = "new text (" + std::to_string(x) + "," + std::to_string(y) + ",'Hello');"; break;
-                case Pixel: c.text = "new pixel (" + std::to_string(x) + "," + std::to_string(y) + "," +
-                                     std::to_string(c.a[4]) + ");";
-                    break;
-                case Polygon: c.text = "new polygon (" + box + ");"; break;
-                case PenColor: c.text = "set pen.color=" + std::to_string(c.a[4]) + ";"; break;
-                case BrushColor: c.text = "set brush.color.i=" + std::to_string(c.a[4]) + ";"; break;
-                case Kinds: break;
-            }
-        }
-        return v;
-    }();
+    static const std::vector<Command> mix = canvasmix::MakeMix(Commands);
     return mix;
 }
 
-QColor ToColor(int bgr) { return QColor(bgr & 0xFF, (bgr >> 8) & 0xFF, (bgr >> 16) & 0xFF); }
-
-// The mix drawn by raw QPainter calls: the same figures, pen and brush changes.
-void PaintMix(QImage& image) {
-    QPainter p(&image);
-    p.setRenderHint(QPainter::Antialiasing, false);
-    QPen pen(QColor(0, 0, 0), 1, Qt::SolidLine, Qt::FlatCap);
-    p.setPen(pen);
-    p.setBrush(QColor(255, 255, 255));
-    QFont font("MS Sans Serif");
-    font.setPixelSize(11);
-    font.setStyleStrategy(QFont::NoAntialias);
-    p.setFont(font);
-    const int ascent = p.fontMetrics().ascent();
-    QPoint at(0, 0);
-    for (const Command& c : Mix()) {
-        const int* a = c.a;
-        switch (c.kind) {
-            case Ellipse: p.drawEllipse(QRect(a[0], a[1], a[2] - a[0] - 1, a[3] - a[1] - 1)); break;
-            case Rectangle: p.drawRect(a[0], a[1], a[2] - a[0] - 1, a[3] - a[1] - 1); break;
-            case Rect: p.drawRect(a[0], a[1], a[2] - a[0] - 1, a[3] - a[1] - 1); break;
-            case Line:
-                p.drawLine(a[0], a[1], a[2], a[3]);
-                at = QPoint(a[2], a[3]);
-                break;
-            case LineTo:
-                p.drawLine(at, QPoint(a[0], a[1]));
-                at = QPoint(a[0], a[1]);
-                break;
-            case Text:
-                p.drawText(a[0], a[1] + ascent, "Hello");
-                at = QPoint(a[0] + p.fontMetrics().horizontalAdvance("Hello"), a[1]);
-                break;
-            case Pixel: image.setPixel(a[0], a[1], ToColor(a[4]).rgb()); break;
-            case Polygon: {
-                // The points that the point-list rule makes of four numbers.
-                const QPoint points[] = {{a[0], a[1]}, {a[0], a[1]}, {a[2], a[1]}, {a[2], a[3]}};
-                p.drawPolygon(points, 4);
-                break;
-            }
-            case PenColor:
-                pen.setColor(ToColor(a[4]));
-                p.setPen(pen);
-                break;
-            case BrushColor: p.setBrush(ToColor(a[4])); break;
-            case Kinds: break;
-        }
-    }
-}
+void PaintMix(QImage& image) { canvasmix::PaintMix(image, Mix()); }
 
 void EnsureApplication() {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
@@ -197,14 +109,14 @@ const std::string& Program() {
     return program;
 }
 
-// A script whose CODE section draws `count` commands of the mix on a workspace, then closes.
-std::string WriteScript(const fs::path& folder, int count) {
+// A script whose CODE section draws `count` commands of the list (round again when it is
+// shorter) on a workspace, then closes.
+std::string WriteScript(const fs::path& folder, int count, const std::vector<Command>& mix = Mix()) {
     const fs::path path = folder / ("draw" + std::to_string(count) + ".tvo");
     std::ofstream out(path, std::ios::binary);
     out << "#PROJECT kind=TVK_SCRIPT; version=\"1.1\"\r\nscript D;\r\n$VAR {\r\n}\r\n"
            "$ITEMS {\r\ncreate form [Form1];\r\n}\r\n$OBJECTS {\r\nForm1 {\r\nproperty width=640;\r\n"
            "property height=480;\r\n}\r\n}\r\n$CODE {\r\ndraw new workspace;\r\n";
-    const std::vector<Command>& mix = Mix();
     for (int n = 0; n < count; ++n) out << "draw " << mix[size_t(n) % mix.size()].text << "\r\n";
     out << "stopexecute;\r\n}\r\n!script;\r\n";
     return path.string();
@@ -215,8 +127,11 @@ struct RunTime {
     double cpu = 0;    // the child's user and system time
 };
 
-RunTime RunProgram(const std::string& script) {
-    std::vector<char*> argv = {const_cast<char*>(Program().c_str()), const_cast<char*>(script.c_str()), nullptr};
+// Runs args[0] with the other args, its output thrown away.
+RunTime RunArgs(const std::vector<std::string>& args) {
+    std::vector<char*> argv;
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
@@ -236,6 +151,8 @@ RunTime RunProgram(const std::string& script) {
     t.cpu = double(ru.ru_utime.tv_sec + ru.ru_stime.tv_sec) + double(ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) * 1e-6;
     return t;
 }
+
+RunTime RunProgram(const std::string& script) { return RunArgs({Program(), script}); }
 
 double Median(std::vector<double> v) {
     std::sort(v.begin(), v.end());
@@ -274,5 +191,68 @@ void BM_CanvasScriptThroughTheProgram(benchmark::State& state) {
     state.counters["cpu_us_per_cmd_20k_to_40k"] = (Median(cpu[3]) - Median(cpu[2])) / 20000 * 1e6;
 }
 BENCHMARK(BM_CanvasScriptThroughTheProgram)->Unit(benchmark::kMillisecond)->Iterations(7);
+
+// ---- against the plain Qt peer ----
+
+struct PeakRun {
+    double seconds = -1;  // negative when the program did not end with 0
+    double peakMB = 0;
+};
+
+// One run through child_peak, which measures the peak of the program alone.
+PeakRun RunWithPeak(const std::vector<std::string>& args, const fs::path& folder) {
+    const std::string peakFile = (folder / "peak").string();
+    fs::remove(peakFile);
+    PeakRun r;
+    r.seconds = RunArgs(ThroughChildPeak(args, peakFile)).wall;
+    r.peakMB = static_cast<double>(ChildPeakKb(peakFile)) / 1024.0;
+    return r;
+}
+
+int Rounds() {
+    const char* r = std::getenv("TOVAK_CANVAS_ROUNDS");
+    return r && std::atoi(r) > 0 ? std::atoi(r) : 7;
+}
+
+// A script of N canvas commands run by tovak, and bare_qt_canvas making the QPainter calls
+// of the same N commands (both lists made by MakeMix), each with an empty run (a workspace
+// and no command; the peer with none) in between, in turns. Reports the minima of each above
+// its empty run, their ratio, and the peaks.
+void BM_CanvasScriptAgainstQtPeer(benchmark::State& state) {
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    const int count = static_cast<int>(state.range(0));
+    const fs::path folder = fs::temp_directory_path() / ("tovak_canvas_peer." + std::to_string(::getpid()));
+    fs::create_directories(folder);
+    const std::string empty = WriteScript(folder, 0);
+    const std::string script = WriteScript(folder, count, canvasmix::MakeMix(count));
+    const std::vector<std::string> runs[4] = {
+        {Program(), empty}, {Program(), script}, {BARE_QT_CANVAS_BIN, "0"}, {BARE_QT_CANVAS_BIN, std::to_string(count)}};
+    double best[4] = {1e9, 1e9, 1e9, 1e9}, peak[4] = {0, 0, 0, 0};
+    for (auto _ : state) {
+        for (int round = 0; round < Rounds(); ++round) {
+            for (int i = 0; i < 4; ++i) {
+                const PeakRun r = RunWithPeak(runs[i], folder);
+                if (r.seconds < 0) {
+                    state.SkipWithError(i < 2 ? "tovak did not end with exit code 0" : "the Qt peer did not end with exit code 0");
+                    fs::remove_all(folder);
+                    return;
+                }
+                best[i] = std::min(best[i], r.seconds);
+                peak[i] = std::max(peak[i], r.peakMB);
+            }
+        }
+        state.SetIterationTime(best[1] - best[0]);
+    }
+    fs::remove_all(folder);
+    const double tovak = best[1] - best[0], qt = best[3] - best[2];
+    state.counters["tovak_ms"] = tovak * 1e3;
+    state.counters["qt_ms"] = qt * 1e3;
+    if (qt > 0) state.counters["tovak_to_qt"] = tovak / qt;
+    state.counters["tovak_peak_MB"] = peak[1];
+    state.counters["qt_peak_MB"] = peak[3];
+    state.counters["tovak_peak_over_empty_MB"] = peak[1] - peak[0];
+    state.counters["qt_peak_over_empty_MB"] = peak[3] - peak[2];
+}
+BENCHMARK(BM_CanvasScriptAgainstQtPeer)->Arg(10000)->Arg(100000)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace

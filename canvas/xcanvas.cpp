@@ -19,6 +19,7 @@
 #include <limits>
 #include <memory>
 #include <optional>
+#include <string_view>
 
 namespace {
 
@@ -39,15 +40,30 @@ constexpr int MaxFontSize = 1000;
 
 int ClampCoordinate(int64_t v) { return static_cast<int>(std::clamp(v, -CoordinateLimit, CoordinateLimit)); }
 
-// The first n characters of the text, ASCII letters lower-cased, equal the word.
-bool WordMatches(const std::string& text, const std::string& word) {
-    return text.size() >= word.size() && LowerCase(text.substr(0, word.size())) == word;
+// The first n characters of the text, ASCII letters lower-cased, equal the word (n its
+// length, in lower case); other bytes, the Czech letters among them, are compared as they are.
+bool WordMatches(const std::string& text, std::string_view word) {
+    if (text.size() < word.size()) return false;
+    for (size_t i = 0; i < word.size(); ++i) {
+        char c = text[i];
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        if (c != word[i]) return false;
+    }
+    return true;
 }
 
-// From 1-based position `from` up to the last but one character.
-std::string FromUpToLastButOne(const std::string& text, int64_t from) {
-    return Copy(text, from, Length(text) - from);
+// out := the text from 1-based position `from` up to the last but one character, in out's
+// own storage.
+void FromUpToLastButOne(const std::string& text, size_t from, std::string& out) {
+    if (from >= 1 && text.size() > from)
+        out.assign(text, from - 1, text.size() - from);
+    else
+        out.clear();
 }
+
+// The storage of the operand being cut out, kept from command to command; a command run
+// while another runs takes a fresh one.
+std::string OperandStorage;
 
 // The current surface's canvas; none when no image is current.
 TCanvas* SurfaceCanvas() {
@@ -75,7 +91,7 @@ int32_t Arg(int k) { return StrToInt(Field(k)); }
 using Operation = void (*)(const std::string&);
 
 struct FirstLevelWord {
-    const char* word;
+    std::string_view word;
     int operandFrom;  // 0: no operand
     Operation run;
 };
@@ -98,7 +114,10 @@ template <size_t N>
 bool RunFirstLevel(const FirstLevelWord (&words)[N], const std::string& command) {
     for (const FirstLevelWord& w : words) {
         if (!WordMatches(command, w.word)) continue;
-        w.run(w.operandFrom == 0 ? std::string() : FromUpToLastButOne(command, w.operandFrom));
+        std::string operand = std::move(OperandStorage);
+        FromUpToLastButOne(command, static_cast<size_t>(w.operandFrom), operand);
+        w.run(operand);
+        OperandStorage = std::move(operand);
         return true;
     }
     return false;
@@ -108,7 +127,7 @@ void CreateWorkspaceWord(const std::string&) { CreateWorkspace(); }
 void CreateWidgetWord(const std::string&) { CreateWidget(); }
 
 struct DrawingWord {
-    const char* word;
+    std::string_view word;
     int argsFrom;     // 0: no arguments
     bool needsReady;  // acts only once a surface exists
     Operation run;
@@ -155,7 +174,7 @@ bool RunDrawingWord(const DrawingWord (&words)[N], const std::string& command) {
     for (const DrawingWord& w : words) {
         if (!WordMatches(command, w.word)) continue;
         if (w.needsReady && !CanvasReady) continue;
-        CanvasArgs = w.argsFrom == 0 ? std::string() : FromUpToLastButOne(command, w.argsFrom);
+        FromUpToLastButOne(command, static_cast<size_t>(w.argsFrom), CanvasArgs);
         w.run(CanvasArgs);
         return true;
     }
@@ -457,8 +476,8 @@ void DrawTextOut(const std::string& args) {
     std::string text = Unquote(GetArg3Text());
     TCanvas* c = SurfaceCanvas();
     if (!c) return;
-    c->TextOut(x, y, text);
-    c->MoveTo(ClampCoordinate(int64_t(x) + c->TextWidth(text)), y);
+    const int width = c->TextOut(x, y, text);
+    c->MoveTo(ClampCoordinate(int64_t(x) + width), y);
 }
 
 namespace {

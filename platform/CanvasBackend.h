@@ -10,7 +10,8 @@
 
 // Writes text with the font's colour, the top-left corner of its cell at (x, y); with
 // opaque, the cell is first filled with bk (0xAARRGGBB). Mixes do not apply to text.
-void BackendTextOut(TBitmap& target, int x, int y, const std::string& text, const TFont& font, bool opaque,
+// Returns the text's advance width, as BackendTextExtent gives it.
+int BackendTextOut(TBitmap& target, int x, int y, const std::string& text, const TFont& font, bool opaque,
                     uint32_t bk);
 // Advance width and cell height of the text in the font.
 void BackendTextExtent(const TFont& font, const std::string& text, int& width, int& height);

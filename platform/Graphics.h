@@ -154,7 +154,7 @@ private:
 
 // ---- drawing: pens, brushes, pictures and the canvas ----
 // Declared here so that the picture classes, the widgets and the drawing canvas share
-// one interface; Canvas.cpp and Bitmap.cpp implement them.
+// one interface; the Canvas*.cpp files and Bitmap.cpp implement them.
 
 class TCanvas;
 class TBitmap;
@@ -321,7 +321,8 @@ public:
     void Polygon(const std::vector<TPoint>& points);
     void Polyline(const std::vector<TPoint>& points);
     void PolyBezier(const std::vector<TPoint>& points);  // 3n+1 points, else nothing
-    void TextOut(int x, int y, const std::string& text);
+    // Returns the text's width, as TextWidth gives it.
+    int TextOut(int x, int y, const std::string& text);
     int TextWidth(const std::string& text);
     int TextHeight(const std::string& text);
     TColor Pixel(int x, int y) const;  // clNone outside the bitmap

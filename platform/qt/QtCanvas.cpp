@@ -7,6 +7,8 @@
 #include <QImage>
 #include <QPainter>
 
+#include <optional>
+
 namespace {
 
 // The last font asked for, with its metrics (looking a font up costs more than drawing
@@ -27,6 +29,7 @@ struct CachedPainter {
     QImage image;
     QPainter painter;
     const CachedFont* font = nullptr;
+    std::optional<TColor> penColor;  // the text colour set last
     CachedPainter(uchar* b, int w, int h)
         : bits(b), width(w), height(h), image(b, w, h, w * 4, QImage::Format_RGB32), painter(&image) {}
 };
@@ -67,24 +70,24 @@ const CachedFont& CanvasFont(const TFont& font) {
 
 }  // namespace
 
-void BackendTextOut(TBitmap& target, int x, int y, const std::string& text, const TFont& font, bool opaque,
-                    uint32_t bk) {
+int BackendTextOut(TBitmap& target, int x, int y, const std::string& text, const TFont& font, bool opaque,
+                   uint32_t bk) {
     EnsureQtApplication();
-    if (target.Empty() || x >= target.Width() || y >= target.Height()) return;
     const CachedFont& cf = CanvasFont(font);
     const QFontMetrics& fm = cf.metrics;
-    const int h = fm.height();
-    if (int64_t(y) + h < 0) return;
     const QString s = ToQString(text);
-    int64_t w = -1;
-    if (opaque || x < 0) {
-        w = fm.horizontalAdvance(s);
-        if (int64_t(x) + w < 0) return;
-    }
+    const int w = fm.horizontalAdvance(s);
+    if (target.Empty() || x >= target.Width() || y >= target.Height()) return w;
+    const int h = fm.height();
+    if (int64_t(y) + h < 0 || int64_t(x) + w < 0) return w;
     QPainter& p = PainterOn(target, cf);
-    if (opaque) p.fillRect(QRect(x, y, static_cast<int>(w), h), QColor::fromRgba(bk));
-    p.setPen(ToQColor(font.Color()));
+    if (opaque) p.fillRect(QRect(x, y, w, h), QColor::fromRgba(bk));
+    if (painter->penColor != font.Color()) {
+        p.setPen(ToQColor(font.Color()));
+        painter->penColor = font.Color();
+    }
     p.drawText(QPoint(x, y + fm.ascent()), s);
+    return w;
 }
 
 void BackendTextExtent(const TFont& font, const std::string& text, int& width, int& height) {

@@ -81,6 +81,15 @@ TEST_F(Canvas, WordsAndOperands) {
         {"novy Obd\xE9ln\xEDk (2,1,5,5);", "2,1,5,5"},
         {"novy OBD\xC9LN\xCDK (3,1,5,5);", "-"},  // non-ASCII letters are not lower-cased
         {"kresli nothing;", "-"},
+        {"ne", "-"},                   // shorter than every word
+        {"new", "-"},                  // the word alone: an empty drawing command
+        {"new penpos (7)", ""},        // no final character: the last one is dropped all the same
+        {"new penpos (an argument text far longer than any short string);",
+         "an argument text far longer than any short string"},
+        {"new penpos (1);", "1"},      // a short operand after a long one keeps nothing of it
+        {"NOVY obd\xE9ln\xEDk (4,1,5,5);", "4,1,5,5"},
+        {"novy \xE8\xE1ra_do (5,6);", "5,6"},
+        {"novy \xC8\xE1ra (1,1,2,2);", "-"},
     };
     for (const Case& c : cases) {
         Run("new penpos (marker);");

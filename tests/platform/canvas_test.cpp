@@ -583,6 +583,40 @@ TEST(Canvas, TextOutTakesTheTopOfTheCellAndMovesNothing) {
     EXPECT_GT(f.C().TextHeight("Hello"), h);
 }
 
+TEST(Canvas, TextOutGivesTheWidthThatTextWidthMeasures) {
+    // Also where nothing of the text lands on the bitmap.
+    struct Case {
+        int x, y;
+        const char* text;
+        bool opaque;
+    };
+    const Case cases[] = {
+        {10, 20, "Hello", true},  {10, 20, "Hello", false}, {-3, 20, "Hello", false}, {-500, 20, "Hello", true},
+        {200, 20, "Hello", true}, {10, 60, "Hello", true},  {10, -500, "Hello", false}, {10, 20, "", true},
+    };
+    for (const Case& c : cases) {
+        Fixture f(200, 60);
+        f.C().Brush().SetStyle(c.opaque ? bsSolid : bsClear);
+        EXPECT_EQ(f.C().TextOut(c.x, c.y, c.text), f.C().TextWidth(c.text)) << c.x << "," << c.y << " '" << c.text << "'";
+    }
+    TBitmap none;
+    EXPECT_EQ(none.Canvas().TextOut(0, 0, "Hello"), none.Canvas().TextWidth("Hello"));
+}
+
+TEST(Canvas, RowsOfEveryLengthAreFilledExactly) {
+    // Runs of 0 to 11 pixels at each offset, clipped at both sides of a 13-pixel row.
+    for (int left = -2; left < 6; ++left)
+        for (int length = 0; length < 12; ++length) {
+            Fixture f(13, 3);
+            f.C().FillRect(Rect(left, 1, left + length, 2));
+            for (int y = 0; y < 3; ++y)
+                for (int x = 0; x < 13; ++x) {
+                    const bool in = y == 1 && x >= left && x < left + length;
+                    ASSERT_EQ(f.At(x, y), in ? clBlue : Back) << "left " << left << " length " << length << " at " << x;
+                }
+        }
+}
+
 TEST(Canvas, TextOnBitmapsThatComeAndGo) {
     // Text is drawn on the current pixels even when a bitmap was freed, resized or loaded.
     for (int i = 0; i < 4; ++i) {
