@@ -2,10 +2,13 @@
 
 #include "StdCtrls.h"
 
+#include <cstdio>
+
 namespace {
 
 TWeak<TListBox> OutputListBox;
 TWeak<TListBox> LinkerListBox;
+bool Refused = false;
 
 const char* Prefix(bool linker, int kind) {
     switch (kind) {
@@ -16,9 +19,13 @@ const char* Prefix(bool linker, int kind) {
     }
 }
 
+// Every line of a channel goes to standard error too, after the channel's name.
 void Send(TWeak<TListBox>& list, bool linker, int kind, const std::string& text) {
+    const std::string line = Prefix(linker, kind) + text;
+    const std::string echo = (linker ? "linker: " : "script: ") + line + '\n';
+    std::fwrite(echo.data(), 1, echo.size(), stderr);
     // a list whose window was freed is gone from the weak reference
-    if (TListBox* l = list.get()) l->Items().Add(Prefix(linker, kind) + text);
+    if (TListBox* l = list.get()) l->Items().Add(line);
 }
 
 }  // namespace
@@ -33,3 +40,11 @@ void ClearLinkerOutput() {
 }
 
 void UpdateLinkerOutput() {}
+
+void RefuseScript(const std::string& why) {
+    Refused = true;
+    std::fprintf(stderr, "Tovak Script Window: %s\n", why.c_str());
+    std::fflush(stderr);
+}
+
+bool ScriptRefused() { return Refused; }

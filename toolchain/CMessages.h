@@ -13,3 +13,7 @@ void SetOutputListBox(TListBox* list);
 void SetLinkerListBox(TListBox* list);
 void ClearLinkerOutput();
 void UpdateLinkerOutput();
+// A script whose head selects nothing to run: the reason goes to standard error and the
+// start-up ends with exit code 1.
+void RefuseScript(const std::string& why);
+bool ScriptRefused();
