@@ -40,6 +40,7 @@ std::string SamplesCopy(const std::string& path) {
 
 // The error of a failed start-up: the error box (written to standard error as well).
 void ReportStartupError(const std::string& message) {
+    FlushMessageEcho();
     std::string text = TApplication::ExceptionText(message);
     if (Application->Initialized()) {
         try {
@@ -73,6 +74,7 @@ bool FullTeardown() {
 // closed by now; the teardown would only release memory and window-system objects,
 // which the end of the process releases at once.
 int EndProgram(int exitCode) {
+    FlushMessageEcho();
     if (FullTeardown()) {
         Application->Finalize();
         return exitCode;
@@ -123,6 +125,7 @@ int main(int argc, char** argv) {
         std::string copy = SamplesCopy(path);
         StartScriptPath = copy.empty() ? path : copy;
         Form3->OnDemandRun(StartScriptPath);
+        FlushMessageEcho();
         // a load that stopped after its box, or a refused head: no window, exit code 1
         if (LoadingStopped() || ScriptRefused()) {
             return EndProgram(1);

@@ -165,6 +165,41 @@ TEST(StartupPaths, AMissingAbsolutePathNamesOnlyItself) {
     EXPECT_EQ(r.err, "Tovak Script Window: script not found: looked for \"" + box.Work() + "/none.tvo\"\n");
 }
 
+// The lines of both message channels reach standard error in the order they were sent.
+TEST(StartupMessages, ChannelLinesGoToStandardErrorInOrder) {
+    struct Case {
+        const char* what;
+        std::string script;
+        int exitCode;
+        std::vector<std::string> lines;  // expected in this order
+    };
+    const std::string head = "#PROJECT kind=TVK_SCRIPT; version=\"1.1\"\r\n";
+    const Case cases[] = {
+        {"a VAR line of no kind after the link",
+         head + "$VAR {\r\nnumber n=1;\r\n}\r\n$ITEMS {\r\ncreate form [Form1];\r\n}\r\n$CODE {\r\nstopexecute;\r\n}\r\n",
+         0,
+         {"linker: [Linker Information] Prepair for linking code\n", "linker: [Linker Information] LINKING DONE\n",
+          "script: [Tovalis Error] Variable type no found, will be ignore\n"}},
+        {"an include block that is never closed",
+         head + "$INCLUDE {\r\n(Lib in \"lib.tvo\");\r\n", 1,
+         {"linker: [Linker Information]     Including external files\n",
+          "linker: [Linker Error] Include block without closing line \"}\" in "}},
+    };
+    for (const Case& c : cases) {
+        Sandbox box;
+        ASSERT_TRUE(box.Ready());
+        box.Local("m.tvo", c.script);
+        ProcessResult r = RunProcess(box.Args({"m.tvo"}), box.Env(), 10000, box.Work());
+        EXPECT_EQ(r.exitCode, c.exitCode) << c.what << "\n" << r.err;
+        size_t at = 0;
+        for (const std::string& line : c.lines) {
+            const size_t found = r.err.find(line, at);
+            ASSERT_NE(found, std::string::npos) << c.what << ": " << line << "\n" << r.err;
+            at = found + line.size();
+        }
+    }
+}
+
 // A head that selects nothing: the reason on standard error, exit code 1, no window.
 TEST(StartupErrors, RefusedHeadSaysWhy) {
     struct Case {
