@@ -153,12 +153,25 @@ void ExpectOutcome(const Example& e, const ProcessResult& r) {
     }
 }
 
+// The files that the example writes.
+void ExpectFiles(const Example& e, const TempDir& dir) {
+    for (const Check& c : e.checks)
+        if (c.key == "file") {
+            EXPECT_TRUE(fs::is_regular_file(fs::path(dir.path()) / c.value)) << c.value << " is not written";
+        }
+}
+
 // Runs in a window: its title, pixels, then the clicks, keys and boxes in their order.
 void RunInWindow(const Example& e, const TempDir& dir) {
     const std::string display = Xvfb::Shared().Display();
     const std::string title = *First(e, "title");
     Process tovak({std::getenv("TOVAK_BIN"), e.name}, TempEnv(e, dir, Xvfb::Shared().QtEnv()), dir.path());
     ASSERT_TRUE(tovak.Started());
+    if (First(e, "before") == "box") {
+        auto box = WaitForBox(display, tovak.Pid(), {}, 20000);
+        ASSERT_TRUE(box) << "no message box before the window\n" << tovak.Wait(1000).err;
+        ASSERT_TRUE(AnswerBox(display, *box));
+    }
     auto window = WaitForWindow(
         display, [&](const XWindowInfo& w) { return w.pid == tovak.Pid() && w.title == title; }, 20000);
     ASSERT_TRUE(window) << "no window titled \"" << title << "\"\n" << tovak.Wait(1000).err;
@@ -211,10 +224,12 @@ TEST_P(ManualExample, DoesWhatTheManualSays) {
     if (First(e, "title")) {
         if (!Xvfb::Shared().Running()) GTEST_SKIP() << "no X server: " << Xvfb::Shared().Error();
         RunInWindow(e, dir);
+        ExpectFiles(e, dir);
     } else {
         // ends by itself: offscreen, where boxes write their text to standard error
         EnvChanges env = TempEnv(e, dir, {{"QT_QPA_PLATFORM", std::string("offscreen")}});
         ExpectOutcome(e, RunProcess({bin, e.name}, env, 20000, dir.path()));
+        ExpectFiles(e, dir);
     }
 }
 
