@@ -124,6 +124,12 @@ std::optional<std::string> First(const Example& e, const std::string& key) {
 
 bool ParsePoint(const std::string& v, int& x, int& y) { return std::sscanf(v.c_str(), "%d,%d", &x, &y) == 2; }
 
+// A negative coordinate counts from the right or bottom edge of the client area.
+void FromEdges(const XWindowInfo& window, int& x, int& y) {
+    if (x < 0) x += window.width;
+    if (y < 0) y += window.height;
+}
+
 // The example's folder: the script, its include files and the sample pictures.
 std::string Prepare(const Example& e, const TempDir& dir) {
     for (const auto& [name, text] : e.files) dir.write(name, text);
@@ -184,12 +190,18 @@ void RunInWindow(const Example& e, const TempDir& dir) {
         if (c.key == "pixel") {
             unsigned rgb = 0;
             ASSERT_EQ(std::sscanf(c.value.c_str(), "%d,%d,#%x", &x, &y, &rgb), 3) << c.value;
+            FromEdges(*window, x, y);
             uint32_t seen = 0;
             EXPECT_TRUE(WaitForWindowPixel(display, window->id, x, y, rgb, seen))
                 << "pixel " << x << "," << y << " is #" << std::hex << seen << ", not #" << rgb;
         } else if (c.key == "click") {
             ASSERT_TRUE(ParsePoint(c.value, x, y)) << c.value;
+            FromEdges(*window, x, y);
             ASSERT_TRUE(ClickInWindow(display, *window, x, y));
+        } else if (c.key == "move") {
+            ASSERT_TRUE(ParsePoint(c.value, x, y)) << c.value;
+            FromEdges(*window, x, y);
+            ASSERT_TRUE(MovePointer(display, window->x + x, window->y + y));
         } else if (c.key == "key") {
             ASSERT_TRUE(SendKey(display, window->id, c.value));
         } else if (c.key == "after" && c.value == "box") {
