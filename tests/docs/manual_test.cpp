@@ -221,20 +221,13 @@ void RunInWindow(const Example& e, const TempDir& dir) {
     ExpectOutcome(e, tovak.Wait(20000));
 }
 
-void PrintTo(const Example& e, std::ostream* os) { *os << "docs/scripts.md:" << e.line; }
-
-class ManualExample : public ::testing::TestWithParam<Example> {};
-
-TEST_P(ManualExample, DoesWhatTheManualSays) {
-    const Example& e = GetParam();
-    ASSERT_EQ(e.problem, "") << "docs/scripts.md:" << e.line;
+void RunExample(const Example& e) {
+    ASSERT_EQ(e.problem, "");
     const char* bin = std::getenv("TOVAK_BIN");
     ASSERT_NE(bin, nullptr);
     TempDir dir;
     Prepare(e, dir);
-    SCOPED_TRACE("docs/scripts.md:" + std::to_string(e.line));
     if (First(e, "title")) {
-        if (!Xvfb::Shared().Running()) GTEST_SKIP() << "no X server: " << Xvfb::Shared().Error();
         RunInWindow(e, dir);
         ExpectFiles(e, dir);
     } else {
@@ -245,15 +238,19 @@ TEST_P(ManualExample, DoesWhatTheManualSays) {
     }
 }
 
-std::string ExampleName(const ::testing::TestParamInfo<Example>& info) {
-    std::string name = "Line" + std::to_string(info.param.line);
-    if (const auto title = First(info.param, "title"))
-        for (char c : *title)
-            if (std::isalnum(static_cast<unsigned char>(c))) name += c;
-    return name;
+// The examples are read when the test runs, so an edit of the manual is checked at once.
+TEST(Manual, EveryExampleDoesWhatTheManualSays) {
+    int skipped = 0;
+    for (const Example& e : LoadExamples()) {
+        if (First(e, "title") && !Xvfb::Shared().Running()) {
+            ++skipped;  // a window needs the X server
+            continue;
+        }
+        SCOPED_TRACE("docs/scripts.md:" + std::to_string(e.line));
+        RunExample(e);
+    }
+    if (skipped) GTEST_SKIP() << skipped << " examples with a window: no X server: " << Xvfb::Shared().Error();
 }
-
-INSTANTIATE_TEST_SUITE_P(Manual, ManualExample, ::testing::ValuesIn(LoadExamples()), ExampleName);
 
 TEST(Manual, HasItsExamples) {
     const std::vector<Example> examples = LoadExamples();
