@@ -1,6 +1,19 @@
 // Every example of the script authors' manual (docs/scripts.md), run by the real program:
 // the window title, pixels, clicks, boxes, the exit code and standard error that the
 // manual's check line under each example names.
+//
+// A check line is <!-- expect: key=value ... --> under a ```tvo block; in their order:
+//   title="..."      the run shows a window of that title (on the X server), closed at the end
+//   pixel=x,y,#rrggbb  a pixel of its client area (negative x or y: from the right or bottom)
+//   click=x,y, move=x,y, key=Escape   the user's pointer and keyboard
+//   after=box        a message box comes up and is answered; after=end: the program ends by itself
+//   before=box       a box comes up before the window
+//   exit=N           the exit code (0 unless named)
+//   stderr="..."     standard error holds the text; without it, nothing but linker information
+//   file=name        the run writes that file
+//   temp=missing     TEMP names a folder that does not exist
+// Without a title the run ends by itself, offscreen. A ```tvo file=path block is an include
+// file written beside the next example; ```tvo name=X.tvo names the example's own file.
 #include "TestSupport.h"
 #include "Xvfb.h"
 
@@ -10,6 +23,7 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <set>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -70,6 +84,9 @@ std::vector<Check> ParseChecks(const std::string& text, std::string& problem) {
         } else {
             while (i < text.size() && text[i] != ' ') c.value += text[i++];
         }
+        static const std::set<std::string> keys = {"title", "pixel", "click", "move", "key", "after",
+                                                   "before", "exit", "stderr", "file", "temp"};
+        if (!keys.count(c.key)) problem = "unknown check " + c.key;
         checks.push_back(c);
     }
     return checks;
