@@ -1,4 +1,5 @@
 // Start-up: command line, script folders, designed windows, the script run, the message loop.
+#include "CMessages.h"
 #include "Dialogs.h"
 #include "Editor.h"
 #include "Forms.h"
@@ -12,6 +13,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #if __has_include(<valgrind/valgrind.h>)
 #include <valgrind/valgrind.h>
 #define TOVAK_HAVE_VALGRIND_H 1
@@ -24,14 +26,21 @@ std::string StartScriptPath;
 std::string SamplesFolder;
 std::string StoreFolder;
 
-// The copy of the script under samples\, or empty. An absolute path names nothing there.
-std::string SamplesCopy(const std::string& path) {
+// The script's place under samples\, or empty: an absolute path names nothing there.
+std::string SamplesPath(const std::string& path) {
     if (!path.empty() && (path[0] == '/' || path[0] == '\\')) return std::string();
-    return FileExists(SamplesFolder + path) ? SamplesFolder + path : std::string();
+    return SamplesFolder + path;
+}
+
+// The copy of the script under samples\, or empty.
+std::string SamplesCopy(const std::string& path) {
+    const std::string place = SamplesPath(path);
+    return !place.empty() && FileExists(place) ? place : std::string();
 }
 
 // The error of a failed start-up: the error box (written to standard error as well).
 void ReportStartupError(const std::string& message) {
+    FlushMessageEcho();
     std::string text = TApplication::ExceptionText(message);
     if (Application->Initialized()) {
         try {
@@ -65,12 +74,22 @@ bool FullTeardown() {
 // closed by now; the teardown would only release memory and window-system objects,
 // which the end of the process releases at once.
 int EndProgram(int exitCode) {
+    FlushMessageEcho();
     if (FullTeardown()) {
         Application->Finalize();
         return exitCode;
     }
     std::fflush(nullptr);
     std::_Exit(exitCode);
+}
+
+// A script found nowhere: the places looked at, on standard error.
+void ReportNotFound(const std::string& path) {
+    std::error_code ignored;
+    std::string places = "\"" + std::filesystem::absolute(ResolvePath(path), ignored).string() + "\"";
+    if (!SamplesPath(path).empty()) places += " and \"" + ResolvePath(SamplesPath(path)) + "\"";
+    std::fprintf(stderr, "Tovak Script Window: script not found: looked for %s\n", places.c_str());
+    std::fflush(stderr);
 }
 
 }  // namespace
@@ -82,7 +101,10 @@ int main(int argc, char** argv) {
 
     StoreFolder = ProgramFolder() + "store\\";
     SamplesFolder = ProgramFolder() + "samples\\";
-    if (!FileExists(path) && SamplesCopy(path).empty()) return 0;
+    if (!FileExists(path) && SamplesCopy(path).empty()) {
+        ReportNotFound(path);
+        return 0;
+    }
 
     TApplication application;
     Application = &application;
@@ -103,8 +125,9 @@ int main(int argc, char** argv) {
         std::string copy = SamplesCopy(path);
         StartScriptPath = copy.empty() ? path : copy;
         Form3->OnDemandRun(StartScriptPath);
-        // a load that stopped after its box: no window, exit code 1
-        if (LoadingStopped()) {
+        FlushMessageEcho();
+        // a load that stopped after its box, or a refused head: no window, exit code 1
+        if (LoadingStopped() || ScriptRefused()) {
             return EndProgram(1);
         }
 

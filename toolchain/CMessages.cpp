@@ -2,10 +2,16 @@
 
 #include "StdCtrls.h"
 
+#include <cstdio>
+
 namespace {
 
 TWeak<TListBox> OutputListBox;
 TWeak<TListBox> LinkerListBox;
+bool Refused = false;
+// Information lines wait here and go out together: a big link writes one per object.
+std::string EchoBuffer;
+constexpr size_t EchoBufferLimit = 64 * 1024;
 
 const char* Prefix(bool linker, int kind) {
     switch (kind) {
@@ -16,9 +22,16 @@ const char* Prefix(bool linker, int kind) {
     }
 }
 
+// Every line of a channel goes to standard error too, after the channel's name; a warning
+// or an error at once, with the information lines before it.
 void Send(TWeak<TListBox>& list, bool linker, int kind, const std::string& text) {
+    const std::string line = Prefix(linker, kind) + text;
+    EchoBuffer += linker ? "linker: " : "script: ";
+    EchoBuffer += line;
+    EchoBuffer += '\n';
+    if (kind != mkInformation || EchoBuffer.size() >= EchoBufferLimit) FlushMessageEcho();
     // a list whose window was freed is gone from the weak reference
-    if (TListBox* l = list.get()) l->Items().Add(Prefix(linker, kind) + text);
+    if (TListBox* l = list.get()) l->Items().Add(line);
 }
 
 }  // namespace
@@ -33,3 +46,19 @@ void ClearLinkerOutput() {
 }
 
 void UpdateLinkerOutput() {}
+
+void FlushMessageEcho() {
+    if (EchoBuffer.empty()) return;
+    std::fwrite(EchoBuffer.data(), 1, EchoBuffer.size(), stderr);
+    std::fflush(stderr);
+    EchoBuffer.clear();
+}
+
+void RefuseScript(const std::string& why) {
+    FlushMessageEcho();
+    Refused = true;
+    std::fprintf(stderr, "Tovak Script Window: %s\n", why.c_str());
+    std::fflush(stderr);
+}
+
+bool ScriptRefused() { return Refused; }

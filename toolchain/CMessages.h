@@ -13,3 +13,9 @@ void SetOutputListBox(TListBox* list);
 void SetLinkerListBox(TListBox* list);
 void ClearLinkerOutput();
 void UpdateLinkerOutput();
+// Writes the channel lines that still wait for standard error.
+void FlushMessageEcho();
+// A script whose head selects nothing to run: the reason goes to standard error and the
+// start-up ends with exit code 1.
+void RefuseScript(const std::string& why);
+bool ScriptRefused();

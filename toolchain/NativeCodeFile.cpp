@@ -33,11 +33,14 @@ std::string NativeCodeFolder() {
     RaiseInOutError(err);
 }
 
-// A folder that is there but not this user's own private folder: the message names it.
-[[noreturn]] void RefuseFolder(int fd, const std::string& folder) {
+// An error on the folder: the message names it.
+[[noreturn]] void FailOnFolder(int fd, int err, const std::string& folder) {
     if (fd >= 0) ::close(fd);
-    throw EInOutError(InOutErrorText(EACCES) + ": folder \"" + folder + "\"");
+    throw EInOutError(InOutErrorText(err) + ": folder \"" + folder + "\"");
 }
+
+// A folder that is there but not this user's own private folder.
+[[noreturn]] void RefuseFolder(int fd, const std::string& folder) { FailOnFolder(fd, EACCES, folder); }
 
 // The folder, made when missing; only a real folder of this user is taken, and
 // it is kept private.
@@ -48,11 +51,11 @@ int OpenFolder(const std::string& folder) {
     if (dfd < 0) {
         int err = errno;
         if (err != ENOENT && ::lstat(folder.c_str(), &st) == 0) RefuseFolder(-1, folder);  // a link or a file
-        Fail(-1, err == ENOENT ? ENOTDIR : err);
+        FailOnFolder(-1, err == ENOENT ? ENOTDIR : err, folder);
     }
-    if (::fstat(dfd, &st) != 0) Fail(dfd, errno);
+    if (::fstat(dfd, &st) != 0) FailOnFolder(dfd, errno, folder);
     if (st.st_uid != ::geteuid()) RefuseFolder(dfd, folder);
-    if ((st.st_mode & 07777) != 0700 && ::fchmod(dfd, 0700) != 0) Fail(dfd, errno);
+    if ((st.st_mode & 07777) != 0700 && ::fchmod(dfd, 0700) != 0) FailOnFolder(dfd, errno, folder);
     return dfd;
 }
 

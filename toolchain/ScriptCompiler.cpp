@@ -54,17 +54,40 @@ TLineArray TakeScriptLines(const std::string& path) {
     return LinesOf(TakeScriptViews(path, store));
 }
 
-int CheckScriptHead(const std::string& head) {
-    if (LowerCase(Copy(head, 2, 7)) != "project") {
-        ScriptMessage(mkWarning, "Head is not defined!");
-        return 0;
-    }
+namespace {
+
+bool HasHead(const std::string& head) { return LowerCase(Copy(head, 2, 7)) == "project"; }
+
+// The kind and the version that the head names, each at its fixed place.
+void SplitHead(const std::string& head, std::string& kind, std::string& version) {
     std::string rest = Copy(head, 15, Length(head));
     int64_t q = Pos(" ", rest);
     if (q == 0) q = Length(rest) + 1;
-    std::string kind = Copy(rest, 1, q - 2);
+    kind = Copy(rest, 1, q - 2);
     std::string quoted = Copy(rest, q + 9, Length(rest));
-    std::string version = Copy(quoted, 2, Length(quoted) - 2);
+    version = Copy(quoted, 2, Length(quoted) - 2);
+}
+
+// Why a head selects nothing to run, in one line.
+std::string RefusalText(const std::string& path, const std::string& head) {
+    const std::string script = "script \"" + path + "\" refused: ";
+    if (!HasHead(head)) return script + "it has no \"#PROJECT\" head line";
+    std::string kind, version;
+    SplitHead(head, kind, version);
+    if (!IsRunnableKind(kind))
+        return script + "the head's kind \"" + kind + "\" is not run (kinds TVK_SCRIPT and TVK_SCBETA are)";
+    return script + "the head's version \"" + version + "\" is not run (versions 1.1, 1.1.1 and 1.1.9 are)";
+}
+
+}  // namespace
+
+int CheckScriptHead(const std::string& head) {
+    if (!HasHead(head)) {
+        ScriptMessage(mkWarning, "Head is not defined!");
+        return 0;
+    }
+    std::string kind, version;
+    SplitHead(head, kind, version);
 
     if (IsRunnableKind(kind)) {
         if (version == "1.1") return 3;
@@ -90,7 +113,8 @@ void CompileScript(const std::string& path) {
     ReadText = std::make_unique<std::string>(ReadFileBytes(ResolvePath(path)));
     ReadViews = SplitTextViews(*ReadText);
     ReadPath = path;
-    int code = CheckScriptHead(FindProjectHead(ReadViews));
+    const std::string head = FindProjectHead(ReadViews);
+    int code = CheckScriptHead(head);
     switch (code) {
         case 3:
             LoadAndLink(path);
@@ -103,6 +127,7 @@ void CompileScript(const std::string& path) {
             CompileProject(path);
             break;
         default:
+            RefuseScript(RefusalText(path, head));
             Application->Terminate();
             break;
     }

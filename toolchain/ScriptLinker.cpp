@@ -499,5 +499,6 @@ void FinalizeLinking(TLineArray text) {
     });
     WriteNativeCodeFile(text);
     LinkerMessage(mkInformation, "LINKING DONE");
+    FlushMessageEcho();
     HandOverNativeCode(std::move(text));
 }

@@ -60,7 +60,8 @@ TEST_F(OnXvfb, HeadThatSelectsNoPipelineEndsAtOnce) {
     std::string script = dir_.write("bad.tvo", "#PROJECT xxxxxTVK_SCRIPT; xxxxxxxx\"7.7\"\r\n");
     ProcessResult r = RunProcess({program_, script}, env_, 10000);
     EXPECT_FALSE(r.timedOut);
-    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.exitCode, 1) << r.err;
+    EXPECT_NE(r.err.find("the head's version \"7.7\" is not run"), std::string::npos) << r.err;
 }
 
 }  // namespace

@@ -153,7 +153,7 @@ TEST(WidgetErrors, DestroyingAWidgetOfTheRightKindEndsNormally) {
     const ProcessResult r = RunProcess({bin, path}, {}, 20000);
     EXPECT_FALSE(r.timedOut);
     EXPECT_EQ(r.exitCode, 0) << r.err;
-    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(ErrorsBesidesLinkerInformation(r.err), "");
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 // Start-up through the real program (offscreen): both command-line forms, the extension
-// rule, the samples rule, the silent end for a missing script, a head that selects no
-// pipeline, an error during start-up.
+// rule, the samples rule, the end for a missing script, a head that selects no pipeline,
+// an error during start-up.
 #include "TestSupport.h"
 #include "Xvfb.h"
 
@@ -54,7 +54,9 @@ private:
     std::string program_;
 };
 
-enum class Outcome { EndsAtOnce, KeepsRunning };
+// EndsAtOnce: exit code 0 and the places looked at on standard error; Refused: exit code 1
+// and the reason on standard error.
+enum class Outcome { EndsAtOnce, Refused, KeepsRunning };
 
 // The program waits for the user: its window appears on the X server and its loop serves
 // it; closing the window then ends the program normally.
@@ -101,9 +103,14 @@ TEST_P(Startup, FindsTheScriptByTheRules) {
         ASSERT_TRUE(p.Started());
         ProcessResult r = p.Wait(20000);
         EXPECT_FALSE(r.timedOut);
-        EXPECT_EQ(r.exitCode, 0);
         EXPECT_EQ(r.out, "");
-        EXPECT_EQ(r.err, "");
+        if (c.outcome == Outcome::Refused) {
+            EXPECT_EQ(r.exitCode, 1);
+            EXPECT_NE(r.err.find("\" refused: "), std::string::npos) << r.err;
+        } else {
+            EXPECT_EQ(r.exitCode, 0);
+            EXPECT_EQ(r.err.rfind("Tovak Script Window: script not found: looked for \"", 0), 0u) << r.err;
+        }
     }
 }
 
@@ -124,9 +131,9 @@ INSTANTIATE_TEST_SUITE_P(
                   Outcome::KeepsRunning},
         StartCase{"ExtensionIsCaseSensitive", {{"h.TVO", Ends}, {"h.TVO.tvo", Waits}}, {}, {"h.TVO"},
                   Outcome::KeepsRunning},
-        StartCase{"SamplesCopyWins", {{"x.tvo", Waits}}, {{"x.tvo", Ends}}, {"x.tvo"}, Outcome::EndsAtOnce},
+        StartCase{"SamplesCopyWins", {{"x.tvo", Waits}}, {{"x.tvo", Ends}}, {"x.tvo"}, Outcome::Refused},
         StartCase{"OnlyInSamples", {}, {{"y.tvo", Waits}}, {"y"}, Outcome::KeepsRunning},
-        StartCase{"HeadSelectsNoPipeline", {{"bad.tvo", Ends}}, {}, {"bad.tvo"}, Outcome::EndsAtOnce}),
+        StartCase{"HeadSelectsNoPipeline", {{"bad.tvo", Ends}}, {}, {"bad.tvo"}, Outcome::Refused}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(StartupPaths, AbsolutePathRunsFromWhereItPoints) {
@@ -140,13 +147,88 @@ TEST(StartupPaths, AbsolutePathRunsFromWhereItPoints) {
     ExpectWaitsForTheUser(p);
 }
 
-TEST(StartupPaths, FolderNamedLikeAScriptEndsSilently) {
+TEST(StartupPaths, FolderNamedLikeAScriptIsNoScript) {
     Sandbox box;
     ASSERT_TRUE(box.Ready());
     fs::create_directories(box.Work() + "/dir.tvo");
     ProcessResult r = RunProcess(box.Args({"dir.tvo"}), box.Env(), 10000, box.Work());
     EXPECT_EQ(r.exitCode, 0);
-    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.err, "Tovak Script Window: script not found: looked for \"" + box.Work() + "/dir.tvo\" and \"" +
+                         fs::path(box.Args({})[0]).parent_path().string() + "/samples/dir.tvo\"\n");
+}
+
+TEST(StartupPaths, AMissingAbsolutePathNamesOnlyItself) {
+    Sandbox box;
+    ASSERT_TRUE(box.Ready());
+    ProcessResult r = RunProcess(box.Args({box.Work() + "/none"}), box.Env(), 10000, box.Work());
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.err, "Tovak Script Window: script not found: looked for \"" + box.Work() + "/none.tvo\"\n");
+}
+
+// The lines of both message channels reach standard error in the order they were sent.
+TEST(StartupMessages, ChannelLinesGoToStandardErrorInOrder) {
+    struct Case {
+        const char* what;
+        std::string script;
+        int exitCode;
+        std::vector<std::string> lines;  // expected in this order
+    };
+    const std::string head = "#PROJECT kind=TVK_SCRIPT; version=\"1.1\"\r\n";
+    const Case cases[] = {
+        {"a VAR line of no kind after the link",
+         head + "$VAR {\r\nnumber n=1;\r\n}\r\n$ITEMS {\r\ncreate form [Form1];\r\n}\r\n$CODE {\r\nstopexecute;\r\n}\r\n",
+         0,
+         {"linker: [Linker Information] Prepair for linking code\n", "linker: [Linker Information] LINKING DONE\n",
+          "script: [Tovalis Error] Variable type no found, will be ignore\n"}},
+        {"an include block that is never closed",
+         head + "$INCLUDE {\r\n(Lib in \"lib.tvo\");\r\n", 1,
+         {"linker: [Linker Information]     Including external files\n",
+          "linker: [Linker Error] Include block without closing line \"}\" in "}},
+    };
+    for (const Case& c : cases) {
+        Sandbox box;
+        ASSERT_TRUE(box.Ready());
+        box.Local("m.tvo", c.script);
+        ProcessResult r = RunProcess(box.Args({"m.tvo"}), box.Env(), 10000, box.Work());
+        EXPECT_EQ(r.exitCode, c.exitCode) << c.what << "\n" << r.err;
+        size_t at = 0;
+        for (const std::string& line : c.lines) {
+            const size_t found = r.err.find(line, at);
+            ASSERT_NE(found, std::string::npos) << c.what << ": " << line << "\n" << r.err;
+            at = found + line.size();
+        }
+    }
+}
+
+// A head that selects nothing: the reason on standard error, exit code 1, no window.
+TEST(StartupErrors, RefusedHeadSaysWhy) {
+    struct Case {
+        const char* head;
+        const char* channel;  // the script channel's line, "" for none
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"no head here", "script: [Tovalis Warning] Head is not defined!", "it has no \"#PROJECT\" head line"},
+        {"#PROJECT kind=XXX_SCRIPT; version=\"1.1\"", "script: [Tovalis Error] Compile cannot continous, bad script!",
+         "the head's kind \"XXX_SCRIPT\" is not run (kinds TVK_SCRIPT and TVK_SCBETA are)"},
+        {"#PROJECT kind=TVK_SCRIPT; version=\"2.0\"",
+         "script: [Tovalis Warning] Compiler found unsupported version of compilator!",
+         "the head's version \"2.0\" is not run (versions 1.1, 1.1.1 and 1.1.9 are)"},
+        {"#PROJECT kind=TVK_SCRIPT; version=\"1.0\"", "",
+         "the head's version \"1.0\" is not run (versions 1.1, 1.1.1 and 1.1.9 are)"},
+        {"#PROJECT kind=TVK_SCPNATIVE; version=\"1.1\"", "",
+         "the head's kind \"TVK_SCPNATIVE\" is not run (kinds TVK_SCRIPT and TVK_SCBETA are)"},
+    };
+    for (const Case& c : cases) {
+        Sandbox box;
+        ASSERT_TRUE(box.Ready());
+        box.Local("h.tvo", std::string(c.head) + "\r\n$ITEMS {\r\ncreate form [Form1];\r\n}\r\n");
+        ProcessResult r = RunProcess(box.Args({"h.tvo"}), box.Env(), 10000, box.Work());
+        EXPECT_EQ(r.exitCode, 1) << c.head;
+        std::string expected = *c.channel ? std::string(c.channel) + "\n" : std::string();
+        expected += "Tovak Script Window: script \"h.tvo\" refused: " + std::string(c.reason) + "\n";
+        EXPECT_EQ(r.err, expected) << c.head;
+    }
 }
 
 TEST(StartupErrors, ErrorDuringStartupGivesExitCodeOneAndTheMessage) {

@@ -27,3 +27,16 @@ std::string FileBytes(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
+
+std::string ErrorsBesidesLinkerInformation(const std::string& err) {
+    static const std::string info = "linker: [Linker Information] ";
+    std::string rest;
+    size_t at = 0;
+    while (at < err.size()) {
+        size_t end = err.find('\n', at);
+        end = end == std::string::npos ? err.size() : end + 1;
+        if (err.compare(at, info.size(), info) != 0) rest.append(err, at, end - at);
+        at = end;
+    }
+    return rest;
+}

@@ -45,3 +45,7 @@ bool WaitUntil(F condition, std::chrono::milliseconds deadline = std::chrono::se
     }
     return true;
 }
+
+// A run's standard error without the linker's information lines, which every version 1.1
+// run writes: what is left is a warning, an error or another complaint.
+std::string ErrorsBesidesLinkerInformation(const std::string& err);

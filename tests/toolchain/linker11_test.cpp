@@ -967,7 +967,7 @@ TEST_F(Linker11, NativeCodeFileFailureStopsTheLink) {
         StartLinking({"a;"});
         ADD_FAILURE() << "no error";
     } catch (const EInOutError& e) {
-        EXPECT_EQ(e.Message(), "Path not found");
+        EXPECT_EQ(e.Message(), "Path not found: folder \"" + temp_.path() + "/missing/TVKSCRIPT\"");
     }
     EXPECT_TRUE(Runs.empty());
     ASSERT_FALSE(Messages().empty());
