@@ -260,6 +260,8 @@ void DrawLoaded(TImage& image, const TGraphic& picture) {
 
 // ---- dispatcher ----
 
+void InitCanvas() { SetCanvasRunner(CanvasExecute); }
+
 void CanvasExecute(TForm* form, const std::string& command) {
     CanvasForm.reset(form);
     if (!form) return;  // no script window: nothing to draw on

@@ -12,6 +12,9 @@ class TComponent;
 class TForm;
 class TImage;
 
+// Registers CanvasExecute as the runtime's runner of canvas statements.
+void InitCanvas();
+
 // ---- dispatcher ----
 void CanvasExecute(TForm* form, const std::string& command);
 void CanvasExecuteCzech(TForm* form, const std::string& command);

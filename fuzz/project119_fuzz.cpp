@@ -3,7 +3,6 @@
 // the whole pipeline with include blocks: the input split at NUL bytes into a main script
 // Main.tvo and two include files, written to a scratch folder; lines that could name a
 // file outside it (an "in" with a path separator, or a program's name) are left out.
-#include "Compilator11.h"
 #include "FuzzScratch.h"
 #include "Dialogs.h"
 #include "Forms.h"

@@ -4,6 +4,7 @@
 #include "Forms.h"
 #include "SysUtils.h"
 #include "TextFile.h"
+#include "xcanvas.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -15,6 +16,8 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     Application = new TApplication();  // lives as long as the fuzzer
     Application->Initialize(*argc, *argv);
     SetUnattendedBoxes(true);
+    InitRuntime();
+    InitCanvas();
     return 0;
 }
 

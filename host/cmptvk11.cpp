@@ -1,4 +1,5 @@
 // Start-up: command line, script folders, designed windows, the script run, the message loop.
+#include "Compilator11.h"
 #include "Dialogs.h"
 #include "Editor.h"
 #include "Forms.h"
@@ -9,6 +10,7 @@
 #include "SysUtils.h"
 #include "Unit3.h"
 #include "Unit7.h"
+#include "xcanvas.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -76,6 +78,8 @@ int EndProgram(int exitCode) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    InitRuntime();
+    InitCanvas();
     std::string path = argc > 1 ? argv[1] : "";
     if (path == "-run") path = argc > 2 ? argv[2] : "";
     if (ExtractFileExt(path) != ".tvo") path += ".tvo";

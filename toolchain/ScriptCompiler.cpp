@@ -10,7 +10,6 @@
 
 namespace {
 
-std::string CompiledFileName;
 // The script's text as the head check read it, for the pipeline to take.
 std::string ReadPath;
 std::unique_ptr<std::string> ReadText;
@@ -110,11 +109,10 @@ void CompileScript(const std::string& path) {
 }
 
 void LoadAndLink(const std::string& path) {
-    CompiledFileName = path;
+    SetCompiledFileName(path);
     TTextStore& store = LinkerTexts();
     store.Clear();
     Views::StartLinking(TakeScriptViews(path, store));
     store.Clear();
 }
 
-std::string GetCompiledFileName() { return CompiledFileName; }

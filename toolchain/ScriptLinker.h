@@ -3,6 +3,7 @@
 #pragma once
 
 #include "LineArray.h"
+#include "ScriptNames.h"
 #include "ScriptRules.h"
 #include "ScriptText.h"
 
@@ -13,7 +14,6 @@ void StartLinking(TLineArray lines);
 void SetVersion111Mode();
 // The texts whose lines the link holds as views.
 TTextStore& LinkerTexts();
-std::string GetLinkedScriptName();
 
 // The linked object array, each line of which would read "OBJ" + the name of its object +
 // "%" + the object line, between "OBJ" + name + " START" and "OBJ" + name + " END": kept

@@ -1,6 +1,5 @@
 #include "preproc12.h"
 
-#include "Compilator11.h"
 #include "HandOver.h"
 #include "MainCore12.h"
 #include "ScriptRules.h"

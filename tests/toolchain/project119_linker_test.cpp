@@ -1,13 +1,12 @@
 // Project compiler: line reductions and include blocks, checked on the native code that
 // reaches the runtime.
-#include "Compilator.h"
-#include "Compilator11.h"
 #include "Dialogs.h"
 #include "HandOver.h"
 #include "SysUtils.h"
 #include "MainCore12.h"
 #include "ModalBoxes.h"
 #include "TestSupport.h"
+#include "ValueText.h"
 #include "linker12.h"
 #include "preproc12.h"
 

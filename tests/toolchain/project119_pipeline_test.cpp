@@ -1,5 +1,4 @@
 // Whole version 1.1.9 scripts from their files to the native code.
-#include "Compilator11.h"
 #include "Dialogs.h"
 #include "MainCore12.h"
 #include "ModalBoxes.h"
