@@ -48,11 +48,6 @@ TLineViews TakeScriptViews(const std::string& path, TTextStore& store) {
     return views;
 }
 
-TLineArray TakeScriptLines(const std::string& path) {
-    TTextStore store;
-    return LinesOf(TakeScriptViews(path, store));
-}
-
 int CheckScriptHead(const std::string& head) {
     if (LowerCase(Copy(head, 2, 7)) != "project") {
         ScriptMessage(mkWarning, "Head is not defined!");

@@ -235,12 +235,6 @@ TFILELOADED FrameObjectsSection(TFILELOADED lines) {
     return lines;
 }
 
-void MergeContainers(TFILELOADED& text, TFILELOADED items, TFILELOADED objects, TFILELOADED code) {
-    TTaggedText tagged{std::move(text), {}};
-    MergeTagged(tagged, std::move(items), std::move(objects), std::move(code));
-    text = std::move(tagged.lines);
-}
-
 void FinishPreprocessing(TFILELOADED& text) {
     // The native code is the text itself, its placeholders taken out.
     KeepLines(text, [](const std::string& line) { return line != "NULL_LINE"; });
