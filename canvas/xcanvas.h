@@ -12,7 +12,8 @@ class TComponent;
 class TForm;
 class TImage;
 
-// Registers CanvasExecute as the runtime's runner of canvas statements.
+// Registers CanvasExecute as the runtime's runner of canvas statements and the reset of
+// the canvas state with ResetRunState; initialises the runtime and the toolchain.
 void InitCanvas();
 
 // ---- dispatcher ----

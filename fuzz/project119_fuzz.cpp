@@ -8,8 +8,10 @@
 #include "Forms.h"
 #include "HandOver.h"
 #include "MainCore12.h"
+#include "RunState.h"
 #include "SysUtils.h"
 #include "TextFile.h"
+#include "ToolchainState.h"
 #include "linker12.h"
 #include "preproc12.h"
 
@@ -49,6 +51,7 @@ void TakeNativeCode(TLineArray nativeCode) {
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     Folder = MakeScratchFolder("tovak-project119-fuzz");
     StartUnattendedApplication();
+    InitToolchain();
     SetNativeCodeReceiver(TakeNativeCode);
     return 0;
 }
@@ -63,7 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         lines.push_back(std::move(line));
     }
 
-    ResetLoaderState();
+    ResetRunState();
     TFILELOADED reduced = lines;
     Runs = 0;
     TrimLeadingBlanks(reduced);
@@ -98,7 +101,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Write("a.tvo", "script Main;\n" + parts[1]);
     Write("b.tvo", parts[2]);
     Write("Main.tvo", "script Main;\n" + parts[0]);
-    ResetLoaderState();
+    ResetRunState();
     Runs = 0;
     CompileProject(Folder + "/Main.tvo");
     if (Runs > 1 || (Runs == 1 && LoadingStopped())) __builtin_trap();

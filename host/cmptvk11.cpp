@@ -1,5 +1,4 @@
 // Start-up: command line, script folders, designed windows, the script run, the message loop.
-#include "Compilator11.h"
 #include "Dialogs.h"
 #include "Editor.h"
 #include "Forms.h"
@@ -78,7 +77,6 @@ int EndProgram(int exitCode) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    InitRuntime();
     InitCanvas();
     std::string path = argc > 1 ? argv[1] : "";
     if (path == "-run") path = argc > 2 ? argv[2] : "";

@@ -9,7 +9,9 @@
 #include "ObjectIndex.h"
 #include "Q11Ctrls.h"
 #include "QForm11.h"
+#include "RunState.h"
 #include "SysUtils.h"
+#include "ToolchainState.h"
 #include "XEvents.h"
 
 #include <string_view>
@@ -69,7 +71,24 @@ int64_t PosOrPastEnd(const std::string& sub, const std::string& s) {
 
 // ---- start-up ----
 
-void InitRuntime() { SetNativeCodeRunner(RunNativeCode); }
+namespace {
+void ResetRuntimeState() {
+    SetHostForm(false, nullptr);
+    SetRuntimeForm(nullptr);
+    SetCurrentForm(nullptr);
+    SetObjectPath(std::string());
+    SetHostedRun(false);
+    SetCzechNames(false);
+    SetAboutBadgeOff(false);
+    LoadVariables({}, 0, -1);
+}
+}  // namespace
+
+void InitRuntime() {
+    InitToolchain();
+    SetNativeCodeRunner(RunNativeCode);
+    AddRunStateReset(ResetRuntimeState);
+}
 
 void SetCanvasRunner(TCanvasRunner runner) { CanvasRunner = runner; }
 

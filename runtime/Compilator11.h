@@ -11,7 +11,9 @@ class TForm;
 // a section with first > last is empty.
 
 // ---- start-up ----
-// Registers RunNativeCode as the toolchain's runner of the native code.
+// Registers RunNativeCode as the toolchain's runner of the native code and the reset of
+// the runtime's state (host window, object path, run flags, variables) with ResetRunState;
+// initialises the toolchain.
 void InitRuntime();
 // What runs the canvas statements of the code section; the canvas registers it
 // (InitCanvas). Without one they are skipped.

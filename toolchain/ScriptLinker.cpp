@@ -132,6 +132,11 @@ std::string Concat(const T&... parts) {
 
 void SetVersion111Mode() { Version111Mode = true; }
 
+void ResetLinkerState() {
+    Version111Mode = false;
+    IncludeRerun = false;
+}
+
 TTextStore& LinkerTexts() { return LinkTexts; }
 
 

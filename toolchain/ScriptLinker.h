@@ -12,6 +12,8 @@
 
 void StartLinking(TLineArray lines);
 void SetVersion111Mode();
+// Back to the version 1.1 mode, no include pass pending.
+void ResetLinkerState();
 // The texts whose lines the link holds as views.
 TTextStore& LinkerTexts();
 

@@ -27,8 +27,6 @@ protected:
     void SetUp() override {
         HostWindowTest::SetUp();
         SetHostedRun(true);
-        SetCzechNames(false);
-        SetObjectPath("");
     }
 };
 

@@ -3,6 +3,7 @@
 #include "MainCore12.h"
 #include "ModalBoxes.h"
 #include "NativeCodeCapture.h"
+#include "RunState.h"
 #include "ScriptCompiler.h"
 #include "SysUtils.h"
 #include "TestSupport.h"
@@ -106,10 +107,10 @@ protected:
     void SetUp() override {
         // Message boxes go to standard error and are answered at once.
         SetUnattendedBoxes(true);
-        ResetLoaderState();
+        ResetRunState();
         Captured.clear();
     }
-    void TearDown() override { ResetLoaderState(); }
+    void TearDown() override { ResetRunState(); }
 
     TempDir dir;
 };
@@ -229,7 +230,7 @@ TEST_F(PipelineTest, DeclaredNameOtherThanFileNameStopsWithTheMessage) {
         {"indented script line declares nothing", "Hello.tvo", " script Hello;"},
     };
     for (const auto& c : cases) {
-        ResetLoaderState();
+        ResetRunState();
         Captured.clear();
         const std::string path = dir.write(c.fileName, Replace(HelloScript, "script Hello;", c.declaration));
         EXPECT_EQ(BoxTexts([&] { CompileProject(path); }),
