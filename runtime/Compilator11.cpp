@@ -75,6 +75,7 @@ namespace {
 void ResetRuntimeState() {
     SetHostForm(false, nullptr);
     SetRuntimeForm(nullptr);
+    SetWidgetParent(nullptr);
     SetCurrentForm(nullptr);
     SetObjectPath(std::string());
     SetHostedRun(false);

@@ -12,7 +12,7 @@ class TForm;
 
 // ---- start-up ----
 // Registers RunNativeCode as the toolchain's runner of the native code and the reset of
-// the runtime's state (host window, object path, run flags, variables) with ResetRunState;
+// the runtime's state (its windows, object path, run flags, variables) with ResetRunState;
 // initialises the toolchain.
 void InitRuntime();
 // What runs the canvas statements of the code section; the canvas registers it

@@ -110,4 +110,3 @@ void LoadAndLink(const std::string& path) {
     Views::StartLinking(TakeScriptViews(path, store));
     store.Clear();
 }
-
