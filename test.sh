@@ -28,6 +28,8 @@ echo "== build and test with ThreadSanitizer"
 configure_and_build build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOVAK_TSAN=ON -DTOVAK_TESTS=ON -DTOVAK_BENCH=OFF
 TSAN_OPTIONS=suppressions=$PWD/scripts/tsan.supp:print_suppressions=0 \
     ctest --test-dir build-tsan -j "$(jobs)" --output-on-failure
+TSAN_OPTIONS=suppressions=$PWD/scripts/tsan.supp:print_suppressions=0 \
+    scripts/run-shuffled.sh build-tsan
 
 echo "== fuzz"
 configure_and_build build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOVAK_FUZZ=ON -DTOVAK_TESTS=OFF \
