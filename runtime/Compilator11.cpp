@@ -77,6 +77,8 @@ void ResetRuntimeState() {
     SetRuntimeForm(nullptr);
     SetWidgetParent(nullptr);
     SetCurrentForm(nullptr);
+    SetAboutBadge(nullptr, nullptr, clBtnFace);
+    DragStop(nullptr, mbLeft, 0, 0, 0);
     SetObjectPath(std::string());
     SetHostedRun(false);
     SetCzechNames(false);

@@ -1,11 +1,13 @@
 // Every run entry starts from the state of the program's first run: what an earlier run
-// in the same process set (its object path, its run flags) does not reach the next one.
+// in the same process set (its object path, its run flags, a drag under way) does not
+// reach the next one.
 #include "Compilator.h"
 #include "Compilator11.h"
 #include "Forms.h"
 #include "SysUtils.h"
 #include "TestSupport.h"
 #include "Unit3.h"
+#include "XEvents.h"
 
 #include <gtest/gtest.h>
 
@@ -27,6 +29,7 @@ TEST(SecondRun, SeesNothingOfTheFirst) {
         const char* firstVars;
         const char* secondVars;
         std::function<bool(const std::string& secondFolder)> clean;
+        std::function<void()> afterFirst = nullptr;  // what the user did in the first run
     };
     const Case cases[] = {
         {"object path: the second script's own folder", "sysvar __VM__=true;\r\n", "sysvar __VM__=true;\r\n",
@@ -35,11 +38,15 @@ TEST(SecondRun, SeesNothingOfTheFirst) {
          [](const std::string&) { return !GetCzechNames(); }},
         {"about badge on again", "sysvar __WIDGETSYSDISABLE__=true;\r\n", "var a=1;\r\n",
          [](const std::string&) { return !GetAboutBadgeOff(); }},
+        {"a drag that the first window never saw end", "var a=1;\r\n", "var a=1;\r\n",
+         [](const std::string&) { return !GetDragging(); },
+         [] { DragStart(nullptr, mbLeft, 0, 0, 0); }},
     };
     for (const Case& c : cases) {
         TempDir firstDir, secondDir;
         TForm3 host(nullptr);
         host.OnDemandRun(Script(firstDir, c.firstVars));
+        if (c.afterFirst) c.afterFirst();
         host.OnDemandRun(Script(secondDir, c.secondVars));
         EXPECT_TRUE(c.clean(ExtractFilePath(secondDir.path() + "/s.tvo"))) << c.what;
     }
