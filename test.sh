@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds tovak and runs every test: the test suite, the same
-# suite under AddressSanitizer and UndefinedBehaviorSanitizer, the fuzz targets for a
-# short time each, and a short benchmark run.
+# suite under AddressSanitizer and UndefinedBehaviorSanitizer and under ThreadSanitizer,
+# the fuzz targets for a short time each, and a short benchmark run.
 set -euo pipefail
 cd "$(dirname "$0")"
 . scripts/common.sh
@@ -23,6 +23,13 @@ ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
 LSAN_OPTIONS=suppressions=$PWD/scripts/lsan.supp:print_suppressions=0 \
 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
     scripts/run-shuffled.sh build-asan
+
+echo "== build and test with ThreadSanitizer"
+configure_and_build build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOVAK_TSAN=ON -DTOVAK_TESTS=ON -DTOVAK_BENCH=OFF
+TSAN_OPTIONS=suppressions=$PWD/scripts/tsan.supp:print_suppressions=0 \
+    ctest --test-dir build-tsan -j "$(jobs)" --output-on-failure
+TSAN_OPTIONS=suppressions=$PWD/scripts/tsan.supp:print_suppressions=0 \
+    scripts/run-shuffled.sh build-tsan
 
 echo "== fuzz"
 configure_and_build build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOVAK_FUZZ=ON -DTOVAK_TESTS=OFF \

@@ -1,7 +1,6 @@
 // Version 1.1 pipeline on generated scripts of about 1 MB and 10 MB: script file,
 // reductions, include blocks, containers, objects and the native-code file, without
 // the runtime.
-#include "Compilator11.h"
 #include "ScriptCompiler.h"
 #include "PipelineParts.h"
 

@@ -1,5 +1,4 @@
 // Version 1.1.9 pipeline on generated scripts of about 1 MB and 10 MB, without the runtime.
-#include "Compilator11.h"
 #include "MainCore12.h"
 #include "PipelineParts.h"
 #include "linker12.h"

@@ -10,6 +10,7 @@
 #include "Jpeg.h"
 #include "Pictures.h"
 #include "Png.h"
+#include "RunState.h"
 #include "SysUtils.h"
 #include "WidgetFrame.h"
 #include "XEvents.h"
@@ -278,6 +279,12 @@ void DrawLoaded(TImage& image, const TGraphic& picture) {
 }  // namespace
 
 // ---- dispatcher ----
+
+void InitCanvas() {
+    InitRuntime();
+    SetCanvasRunner(CanvasExecute);
+    AddRunStateReset(ResetCanvasState);
+}
 
 void CanvasExecute(TForm* form, const std::string& command) {
     CanvasForm.reset(form);

@@ -12,6 +12,10 @@ class TComponent;
 class TForm;
 class TImage;
 
+// Registers CanvasExecute as the runtime's runner of canvas statements and the reset of
+// the canvas state with ResetRunState; initialises the runtime and the toolchain.
+void InitCanvas();
+
 // ---- dispatcher ----
 void CanvasExecute(TForm* form, const std::string& command);
 void CanvasExecuteCzech(TForm* form, const std::string& command);

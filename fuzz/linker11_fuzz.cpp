@@ -2,7 +2,6 @@
 // is a main script and two include files, separated by NUL bytes, all written to a
 // scratch folder. Lines that could name a file outside it (an "in" with a path
 // separator) are left out.
-#include "Compilator11.h"
 #include "FuzzScratch.h"
 #include "Dialogs.h"
 #include "Forms.h"

@@ -3,14 +3,15 @@
 // the whole pipeline with include blocks: the input split at NUL bytes into a main script
 // Main.tvo and two include files, written to a scratch folder; lines that could name a
 // file outside it (an "in" with a path separator, or a program's name) are left out.
-#include "Compilator11.h"
 #include "FuzzScratch.h"
 #include "Dialogs.h"
 #include "Forms.h"
 #include "HandOver.h"
 #include "MainCore12.h"
+#include "RunState.h"
 #include "SysUtils.h"
 #include "TextFile.h"
+#include "ToolchainState.h"
 #include "linker12.h"
 #include "preproc12.h"
 
@@ -50,6 +51,7 @@ void TakeNativeCode(TLineArray nativeCode) {
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     Folder = MakeScratchFolder("tovak-project119-fuzz");
     StartUnattendedApplication();
+    InitToolchain();
     SetNativeCodeReceiver(TakeNativeCode);
     return 0;
 }
@@ -64,7 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         lines.push_back(std::move(line));
     }
 
-    ResetLoaderState();
+    ResetRunState();
     TFILELOADED reduced = lines;
     Runs = 0;
     TrimLeadingBlanks(reduced);
@@ -99,7 +101,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Write("a.tvo", "script Main;\n" + parts[1]);
     Write("b.tvo", parts[2]);
     Write("Main.tvo", "script Main;\n" + parts[0]);
-    ResetLoaderState();
+    ResetRunState();
     Runs = 0;
     CompileProject(Folder + "/Main.tvo");
     if (Runs > 1 || (Runs == 1 && LoadingStopped())) __builtin_trap();

@@ -2,8 +2,10 @@
 #include "Compilator11.h"
 #include "Dialogs.h"
 #include "Forms.h"
+#include "RunState.h"
 #include "SysUtils.h"
 #include "TextFile.h"
+#include "xcanvas.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -15,6 +17,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     Application = new TApplication();  // lives as long as the fuzzer
     Application->Initialize(*argc, *argv);
     SetUnattendedBoxes(true);
+    InitCanvas();
     return 0;
 }
 
@@ -22,6 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string text(reinterpret_cast<const char*>(data), size);
     TForm* host = new TForm(Application);
     TWeak<TForm> alive(host);
+    ResetRunState();
     SetHostForm(true, host);
     try {
         RunNativeCode(SplitTextLines(text));

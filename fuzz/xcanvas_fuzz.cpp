@@ -2,6 +2,7 @@
 #include "Dialogs.h"
 #include "FuzzScratch.h"
 #include "Forms.h"
+#include "RunState.h"
 #include "SysUtils.h"
 #include "TextFile.h"
 #include "xcanvas.h"
@@ -16,6 +17,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     StartUnattendedApplication();
     Application->Initialize(*argc, *argv);
+    InitCanvas();
     // Saves land in a scratch folder.
     if (::chdir(MakeScratchFolder("tovak-xcanvas-fuzz").c_str()) != 0) std::abort();
     return 0;
@@ -26,7 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     TForm* form = new TForm(Application);
     TWeak<TForm> alive(form);
     form->SetBounds(0, 0, 120, 90);
-    ResetCanvasState();
+    ResetRunState();
     try {
         CanvasExecute(form, "new workspace;");
         CanvasExecute(form, "new widget;");
@@ -42,7 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
     }
     Application->ProcessMessages();
-    ResetCanvasState();
+    ResetRunState();
     delete alive.get();
     return 0;
 }

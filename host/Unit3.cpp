@@ -3,6 +3,7 @@
 #include "Compilator.h"
 #include "Compilator11.h"
 #include "FormParts.h"
+#include "RunState.h"
 #include "ScriptCompiler.h"
 
 TForm3* Form3 = nullptr;
@@ -25,6 +26,8 @@ TForm3::~TForm3() {
 }
 
 void TForm3::OnDemandRun(const std::string& path) {
+    // Every run starts from the state of the first one.
+    ResetRunState();
     SetHostedRun(true);
     SetHostForm(true, this);
     CompileScript(path);

@@ -10,6 +10,7 @@
 #include "SysUtils.h"
 #include "Unit3.h"
 #include "Unit7.h"
+#include "xcanvas.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -95,6 +96,7 @@ void ReportNotFound(const std::string& path) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    InitCanvas();
     std::string path = argc > 1 ? argv[1] : "";
     if (path == "-run") path = argc > 2 ? argv[2] : "";
     if (ExtractFileExt(path) != ".tvo") path += ".tvo";

@@ -40,7 +40,7 @@ void TForm::AfterConstruction() {
     if (created_) return;
     created_ = true;
     if (!OnCreate) return;
-    // As on the original platform, an error in OnCreate is reported and creation goes on.
+    // An error in OnCreate is reported and creation goes on: the window is still made.
     try {
         OnCreate(this);
     } catch (const std::exception& e) {
@@ -48,8 +48,8 @@ void TForm::AfterConstruction() {
     }
 }
 
-// Nominal frame: border widths and caption height of the original desktop at 96 pixels
-// per inch. The client area is the outer size less this frame.
+// Nominal frame: border widths and caption height of a desktop window at 96 pixels per
+// inch, so that window sizes given by scripts come out the same on every desktop. The client area is the outer size less this frame.
 TRect TForm::FrameMargins() const {
     switch (borderStyle_) {
         case bsNone: return Rect(0, 0, 0, 0);

@@ -113,7 +113,7 @@ using TFontStyles = uint8_t;
 constexpr int DEFAULT_CHARSET = 1;
 
 // A font: face name, height in pixels (negative: character height without the internal
-// leading, as the original platform stores it) or size in points at 96 pixels per inch,
+// leading) or size in points at 96 pixels per inch,
 // colour, style bits and character set. Every change is reported through OnChange.
 class TFont {
 public:

@@ -181,23 +181,12 @@ double StrToFloat(const std::string& s) {
 
 std::string IntToStr(int64_t v) { return std::to_string(v); }
 
-std::string IntToHex(uint64_t v, int digits) {
-    static const char* hex = "0123456789ABCDEF";
-    std::string r;
-    do {
-        r.insert(r.begin(), hex[v & 15]);
-        v >>= 4;
-    } while (v != 0);
-    while (static_cast<int>(r.size()) < digits) r.insert(r.begin(), '0');
-    return r;
-}
-
 std::string FloatToStr(double v) {
     char buf[64];
     std::snprintf(buf, sizeof buf, "%.15g", v);
     std::string r = buf;
     if (r.find('e') != std::string::npos) {
-        // the original writes exponents as E+NN
+        // exponents are written as E+NN (sign and at least two digits)
         size_t e = r.find('e');
         std::string mant = r.substr(0, e), ex = r.substr(e + 1);
         char sign = '+';
@@ -315,11 +304,6 @@ std::string ExtractFileExt(const std::string& path) {
     size_t p = LastDelimiter(path, ".\\/:");
     if (p == std::string::npos || path[p] != '.') return std::string();
     return path.substr(p);
-}
-
-std::string IncludeTrailingPathDelimiter(const std::string& path) {
-    if (!path.empty() && (path.back() == '\\' || path.back() == '/')) return path;
-    return path + "\\";
 }
 
 std::string ExeName() {

@@ -45,7 +45,7 @@ bool SameText(const std::string& a, const std::string& b);  // ASCII case-insens
 std::string Trim(const std::string& s);
 std::string TrimLeft(const std::string& s);
 std::string TrimRight(const std::string& s);
-// 1-based helpers. Copy clamps like the original: index < 1 counts as 1, count < 0 as 0.
+// 1-based helpers. Copy clamps: index < 1 counts as 1, count < 0 as 0.
 std::string Copy(const std::string& s, int64_t index, int64_t count);
 // Position (1-based) of the first occurrence of sub in s, 0 when absent or sub is empty.
 int64_t Pos(const std::string& sub, const std::string& s);
@@ -65,7 +65,6 @@ int32_t StrToIntDef(const std::string& s, int32_t def);
 double StrToFloat(const std::string& s);
 bool TryStrToFloat(const std::string& s, double& value);
 std::string IntToStr(int64_t v);
-std::string IntToHex(uint64_t v, int digits);
 // Shortest text that reads back as the same value, 15 significant digits, no exponent
 // for ordinary magnitudes ("1.5", "3", "0.1").
 std::string FloatToStr(double v);
@@ -85,7 +84,6 @@ std::string ExtractFilePath(const std::string& path);
 std::string ExtractFileName(const std::string& path);
 // From the last "." after the last "\", "/" or ":" to the end, or empty.
 std::string ExtractFileExt(const std::string& path);
-std::string IncludeTrailingPathDelimiter(const std::string& path);  // adds "\" when missing
 // Full path of the running program and its folder (with a trailing "/").
 std::string ExeName();
 std::string ProgramFolder();
@@ -117,6 +115,6 @@ std::string ReadStreamFile(const std::string& path, uint64_t maxSize = UINT64_MA
 // EFCreateError "Cannot create file "%s". %s" is raised.
 void WriteFileReplacing(const std::string& path, const void* data, size_t size);
 
-// Raises EInOutError with the text the original run-time gives for an OS error number.
+// Raises EInOutError with the platform's text for an OS error number ("File not found", ...).
 [[noreturn]] void RaiseInOutError(int osError);
 std::string InOutErrorText(int osError);

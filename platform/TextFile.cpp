@@ -32,13 +32,6 @@ std::vector<std::string> ReadTextLines(const std::string& path) {
     return SplitTextLines(ReadFileBytes(ResolvePath(path)));
 }
 
-void WriteTextLines(const std::string& path, const std::vector<std::string>& lines) {
-    std::string native = ResolvePath(path);
-    int fd = ::open(native.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0) RaiseInOutError(errno);
-    WriteTextLinesAndClose(fd, lines);
-}
-
 void WriteTextLinesAndClose(int fd, const std::vector<std::string>& lines) {
     size_t size = 0;
     for (const std::string& line : lines) size += line.size() + 2;

@@ -9,8 +9,6 @@
 std::vector<std::string> ReadTextLines(const std::string& path);
 // Same rules on text already in memory.
 std::vector<std::string> SplitTextLines(const std::string& text);
-// Writes each line followed by CR LF, replacing the file. Raises EInOutError.
-void WriteTextLines(const std::string& path, const std::vector<std::string>& lines);
 // Writes each line followed by CR LF to an open file descriptor and closes it, also when
 // writing fails. Raises EInOutError.
 void WriteTextLinesAndClose(int fd, const std::vector<std::string>& lines);

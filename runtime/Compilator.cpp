@@ -4,8 +4,7 @@
 #include "MemberText.h"
 #include "Compilator11.h"
 #include "Forms.h"
-#include "ScriptCompiler.h"
-#include "ScriptLinker.h"
+#include "ScriptNames.h"
 #include "SysUtils.h"
 #include "XFunctions.h"
 
@@ -33,11 +32,6 @@ TForm* MainWindow() { return Application->MainForm(); }
 }  // namespace
 
 // ---- values ----
-
-std::string Unquote(const std::string& text) {
-    if (text.size() < 2) return std::string();
-    return text.substr(1, text.size() - 2);
-}
 
 int32_t TextToInt(const std::string& text) { return StrToInt(text); }
 

@@ -3,14 +3,13 @@
 
 #include "Graphics.h"
 #include "LineArray.h"
+#include "ValueText.h"
 
 #include <cstdint>
 #include <optional>
 #include <string>
 
 // ---- values ----
-// The text without its first and last character; empty for texts shorter than two.
-std::string Unquote(const std::string& text);
 // The platform's integer conversion; raises EConvertError for anything else.
 int32_t TextToInt(const std::string& text);
 // True exactly for "true", "yes" and "0".

@@ -4,19 +4,22 @@
 #include "Compilator.h"
 #include "Dialogs.h"
 #include "Forms.h"
+#include "HandOver.h"
 #include "MemberText.h"
 #include "ObjectIndex.h"
 #include "Q11Ctrls.h"
 #include "QForm11.h"
+#include "RunState.h"
 #include "SysUtils.h"
+#include "ToolchainState.h"
 #include "XEvents.h"
-#include "xcanvas.h"
 
 #include <string_view>
 #include <unordered_map>
 
 
 namespace {
+TCanvasRunner CanvasRunner = nullptr;
 bool HostMode = false;
 TWeak<TForm> HostForm;
 std::string ObjectPath;
@@ -65,6 +68,32 @@ int64_t PosOrPastEnd(const std::string& sub, const std::string& s) {
     return p == 0 ? Length(s) + 1 : p;
 }
 }  // namespace
+
+// ---- start-up ----
+
+namespace {
+void ResetRuntimeState() {
+    SetHostForm(false, nullptr);
+    SetRuntimeForm(nullptr);
+    SetWidgetParent(nullptr);
+    SetCurrentForm(nullptr);
+    SetAboutBadge(nullptr, nullptr, clBtnFace);
+    DragStop(nullptr, mbLeft, 0, 0, 0);
+    SetObjectPath(std::string());
+    SetHostedRun(false);
+    SetCzechNames(false);
+    SetAboutBadgeOff(false);
+    LoadVariables({}, 0, -1);
+}
+}  // namespace
+
+void InitRuntime() {
+    InitToolchain();
+    SetNativeCodeRunner(RunNativeCode);
+    AddRunStateReset(ResetRuntimeState);
+}
+
+void SetCanvasRunner(TCanvasRunner runner) { CanvasRunner = runner; }
 
 // ---- section driver ----
 
@@ -219,7 +248,7 @@ void RunCodeSection(const TLineArray& nativeCode, int first, int last) {
         TForm* form = RuntimeForm.get();
         switch (s.Kind) {
         case skCanvas:
-            if (form) CanvasExecute(form, s.Operand);
+            if (form && CanvasRunner) CanvasRunner(form, s.Operand);
             break;
         case skDestroy:
             DestroyObject(s.Operand);

@@ -10,6 +10,16 @@ class TForm;
 // Section bounds are 0-based indices of a section's first and last line (inclusive);
 // a section with first > last is empty.
 
+// ---- start-up ----
+// Registers RunNativeCode as the toolchain's runner of the native code and the reset of
+// the runtime's state (its windows, object path, run flags, variables) with ResetRunState;
+// initialises the toolchain.
+void InitRuntime();
+// What runs the canvas statements of the code section; the canvas registers it
+// (InitCanvas). Without one they are skipped.
+using TCanvasRunner = void (*)(TForm* form, const std::string& command);
+void SetCanvasRunner(TCanvasRunner runner);
+
 // ---- section driver ----
 void RunNativeCode(TLineArray nativeCode);
 bool HasFormItem(const TLineArray& nativeCode, int first, int last);

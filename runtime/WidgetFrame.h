@@ -47,8 +47,7 @@ TComponent* WidgetOwner();
 // frees it at exit.
 void KeepUnownedWidget(TControl* widget);
 
-// Steps 2 to 4 of the common builder: names the widget (the platform's naming errors),
-// then applies the name's block: each property line's member text to property followed
+// Names the widget (the platform's naming errors), then applies the name's block: each property line's member text to property followed
 // by the parent step, each event line's member text to event (skipped when null).
 void NameAndApplyBlock(TControl* widget, const std::string& name, const TLineArray& objects, TMemberSetter property,
                        TMemberSetter event);

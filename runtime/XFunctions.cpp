@@ -2,7 +2,7 @@
 
 #include "Forms.h"
 #include "Random.h"
-#include "ScriptCompiler.h"
+#include "ScriptNames.h"
 #include "StdCtrls.h"
 #include "SysUtils.h"
 #include "WinFunctions.h"

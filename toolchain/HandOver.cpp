@@ -1,18 +1,17 @@
 #include "HandOver.h"
 
-#include "Compilator11.h"
-
 #include <utility>
 
 namespace {
 TNativeCodeReceiver Receiver = nullptr;
-}
+TNativeCodeReceiver Runner = nullptr;
+}  // namespace
 
 void HandOverNativeCode(TLineArray nativeCode) {
     if (Receiver)
         Receiver(std::move(nativeCode));
-    else
-        RunNativeCode(std::move(nativeCode));
+    else if (Runner)
+        Runner(std::move(nativeCode));
 }
 
 TNativeCodeReceiver SetNativeCodeReceiver(TNativeCodeReceiver receiver) {
@@ -20,3 +19,5 @@ TNativeCodeReceiver SetNativeCodeReceiver(TNativeCodeReceiver receiver) {
     Receiver = receiver;
     return previous;
 }
+
+void SetNativeCodeRunner(TNativeCodeReceiver runner) { Runner = runner; }

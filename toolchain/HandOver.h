@@ -1,5 +1,6 @@
-// Where the toolchain hands the finished native code on: to the runtime (RunNativeCode)
-// unless a receiver is set. Tests, benchmarks and fuzz targets set one to take the code.
+// Where the toolchain hands the finished native code on: to the receiver when one is set
+// (tests, benchmarks and fuzz targets take the code so), else to the runner that the
+// runtime registers at start-up (InitRuntime), else nowhere.
 #pragma once
 
 #include "LineArray.h"
@@ -7,5 +8,7 @@
 using TNativeCodeReceiver = void (*)(TLineArray nativeCode);
 
 void HandOverNativeCode(TLineArray nativeCode);
-// Sets the receiver (null: the runtime again) and returns the one set before.
+// Sets the receiver (null: the runner again) and returns the one set before.
 TNativeCodeReceiver SetNativeCodeReceiver(TNativeCodeReceiver receiver);
+// Sets the runner of the native code.
+void SetNativeCodeRunner(TNativeCodeReceiver runner);

@@ -10,7 +10,6 @@
 
 namespace {
 
-std::string CompiledFileName;
 // The script's text as the head check read it, for the pipeline to take.
 std::string ReadPath;
 std::unique_ptr<std::string> ReadText;
@@ -47,11 +46,6 @@ TLineViews TakeScriptViews(const std::string& path, TTextStore& store) {
     TLineViews views = std::move(ReadViews);
     ForgetScriptLines();
     return views;
-}
-
-TLineArray TakeScriptLines(const std::string& path) {
-    TTextStore store;
-    return LinesOf(TakeScriptViews(path, store));
 }
 
 namespace {
@@ -135,11 +129,9 @@ void CompileScript(const std::string& path) {
 }
 
 void LoadAndLink(const std::string& path) {
-    CompiledFileName = path;
+    SetCompiledFileName(path);
     TTextStore& store = LinkerTexts();
     store.Clear();
     Views::StartLinking(TakeScriptViews(path, store));
     store.Clear();
 }
-
-std::string GetCompiledFileName() { return CompiledFileName; }

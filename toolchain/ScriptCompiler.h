@@ -2,6 +2,7 @@
 #pragma once
 
 #include "LineArray.h"
+#include "ScriptNames.h"
 #include "ScriptText.h"
 
 #include <string>
@@ -10,9 +11,7 @@ void CompileScript(const std::string& path);
 std::string ReadProjectHead(const std::string& path);
 int CheckScriptHead(const std::string& head);
 void LoadAndLink(const std::string& path);
-std::string GetCompiledFileName();
-// The lines of the script file: those that CompileScript read for the head check when
-// the path is the same (once), else read now. Raises EInOutError.
-TLineArray TakeScriptLines(const std::string& path);
-// The same as views; the store keeps their text.
+// The lines of the script file, as views whose text the store keeps: those that
+// CompileScript read for the head check when the path is the same (once), else read now.
+// Raises EInOutError.
 TLineViews TakeScriptViews(const std::string& path, TTextStore& store);

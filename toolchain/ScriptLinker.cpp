@@ -1,14 +1,13 @@
 #include "ScriptLinker.h"
 
 #include "CMessages.h"
-#include "Compilator.h"
-#include "Compilator11.h"
 #include "HandOver.h"
 #include "IncludeExpander.h"
 #include "NativeCodeFile.h"
 #include "ScriptCompiler.h"
 #include "ScriptRules.h"
 #include "SysUtils.h"
+#include "ValueText.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -22,7 +21,6 @@ namespace {
 
 bool Version111Mode = false;
 bool IncludeRerun = false;
-std::string LinkedScriptName;
 
 void Report(bool silent, const char* text) {
     if (!silent) LinkerMessage(mkInformation, text);
@@ -66,7 +64,7 @@ protected:
     }
 
     void ScriptNameLine(std::string_view line) override {
-        LinkedScriptName = line.size() > 8 ? std::string(line.substr(7, line.size() - 8)) : std::string();
+        SetLinkedScriptName(line.size() > 8 ? std::string(line.substr(7, line.size() - 8)) : std::string());
     }
 
     void Unclosed(int origin) override {
@@ -134,9 +132,13 @@ std::string Concat(const T&... parts) {
 
 void SetVersion111Mode() { Version111Mode = true; }
 
+void ResetLinkerState() {
+    Version111Mode = false;
+    IncludeRerun = false;
+}
+
 TTextStore& LinkerTexts() { return LinkTexts; }
 
-std::string GetLinkedScriptName() { return LinkedScriptName; }
 
 namespace {
 

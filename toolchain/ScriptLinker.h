@@ -3,6 +3,7 @@
 #pragma once
 
 #include "LineArray.h"
+#include "ScriptNames.h"
 #include "ScriptRules.h"
 #include "ScriptText.h"
 
@@ -11,9 +12,10 @@
 
 void StartLinking(TLineArray lines);
 void SetVersion111Mode();
+// Back to the version 1.1 mode, no include pass pending.
+void ResetLinkerState();
 // The texts whose lines the link holds as views.
 TTextStore& LinkerTexts();
-std::string GetLinkedScriptName();
 
 // The linked object array, each line of which would read "OBJ" + the name of its object +
 // "%" + the object line, between "OBJ" + name + " START" and "OBJ" + name + " END": kept

@@ -1,10 +1,10 @@
 #include "linker12.h"
 
-#include "Compilator.h"
 #include "Dialogs.h"
 #include "IncludeExpander.h"
 #include "MainCore12.h"
 #include "SysUtils.h"
+#include "ValueText.h"
 #include "preproc12.h"
 
 #include <sys/stat.h>

@@ -1,6 +1,5 @@
 #include "preproc12.h"
 
-#include "Compilator11.h"
 #include "HandOver.h"
 #include "MainCore12.h"
 #include "ScriptRules.h"
@@ -234,12 +233,6 @@ TFILELOADED FrameObjectsSection(TFILELOADED lines) {
     lines.insert(lines.begin(), "BEGIN OBJECTS");
     lines.push_back("END OBJECTS");
     return lines;
-}
-
-void MergeContainers(TFILELOADED& text, TFILELOADED items, TFILELOADED objects, TFILELOADED code) {
-    TTaggedText tagged{std::move(text), {}};
-    MergeTagged(tagged, std::move(items), std::move(objects), std::move(code));
-    text = std::move(tagged.lines);
 }
 
 void FinishPreprocessing(TFILELOADED& text) {

@@ -17,5 +17,4 @@ TFILELOADED UnwrapMembers(TFILELOADED lines);
 void BuildCreateTable(const TFILELOADED& items);
 TFILELOADED SelectCreatedObjects(TFILELOADED objects);
 TFILELOADED FrameObjectsSection(TFILELOADED lines);
-void MergeContainers(TFILELOADED& text, TFILELOADED items, TFILELOADED objects, TFILELOADED code);
 void FinishPreprocessing(TFILELOADED& text);

@@ -1,5 +1,6 @@
 // Message boxes and file dialogs on Qt.
 #include "QtCommon.h"
+#include "QtFonts.h"
 
 #include "Dialogs.h"
 #include "Forms.h"
@@ -66,6 +67,8 @@ int MessageBox(const std::string& text, const std::string& caption, unsigned fla
         return buttons[def].id;
     }
     EnsureQtApplication();
+    // The box draws text: the font configuration read beside the start-up is waited for.
+    FontConfigurationNeeded();
     QMessageBox box;
     box.setWindowTitle(TitleText(caption));
     box.setTextFormat(Qt::PlainText);
@@ -99,6 +102,7 @@ bool TOpenDialog::Execute() {
         return false;
     }
     EnsureQtApplication();
+    FontConfigurationNeeded();
     QFileDialog dlg(nullptr, ToQString(Title), ToQString(InitialDir));
     dlg.setOption(QFileDialog::DontUseNativeDialog, true);
     dlg.setAcceptMode(Saving() ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);

@@ -27,12 +27,7 @@ class Canvas : public HostWindowTest {
 protected:
     void SetUp() override {
         HostWindowTest::SetUp();
-        ResetCanvasState();
         host_->SetBounds(0, 0, 300, 200);
-    }
-    void TearDown() override {
-        ResetCanvasState();
-        HostWindowTest::TearDown();
     }
     void Run(const std::string& command) { CanvasExecute(host_, command); }
     std::string ErrorOf(const std::string& command) {

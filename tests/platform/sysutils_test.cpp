@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <sys/stat.h>
@@ -104,8 +105,7 @@ TEST(Files, WindowsLikeLookup) {
     EXPECT_EQ(ResolvePath(dir.path() + "\\samples\\hello.tvo"), dir.path() + "/Samples/Hello.tvo");
     // a new name keeps its letters; the folders before it are still found
     EXPECT_EQ(ResolvePath(dir.path() + "/samples/New.tvo"), dir.path() + "/Samples/New.tvo");
-    WriteTextLines(dir.path() + "\\SAMPLES\\new.txt", {"x"});
-    EXPECT_TRUE(std::ifstream(dir.path() + "/Samples/new.txt").good());
+    EXPECT_EQ(ResolvePath(dir.path() + "\\SAMPLES\\new.txt"), dir.path() + "/Samples/new.txt");
     EXPECT_TRUE(ForceDirectories(dir.path() + "/samples/Sub/deeper"));
     EXPECT_TRUE(std::filesystem::is_directory(dir.path() + "/Samples/Sub/deeper"));
 }
@@ -142,8 +142,11 @@ TEST(TextFile, Errors) {
     }
     EXPECT_THROW(ReadTextLines(dir.path()), EInOutError);
     std::string out = dir.path() + "/w.txt";
-    WriteTextLines(out, {"a", "b"});
+    const int fd = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    ASSERT_GE(fd, 0);
+    WriteTextLinesAndClose(fd, {"a", "b"});
     EXPECT_EQ(ReadTextLines(out), (std::vector<std::string>{"a", "b"}));
+    EXPECT_EQ(ReadFileBytes(out), "a\r\nb\r\n");
 }
 
 // Every reader opens through one function: only regular files are read, and nothing that

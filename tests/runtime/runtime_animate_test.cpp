@@ -27,12 +27,7 @@ class AnimateKind : public HostWindowTest {
 protected:
     void SetUp() override {
         HostWindowTest::SetUp();
-        SetObjectPath("");
         clip_ = dir_.write("clip.avi", Clip(3));
-    }
-    void TearDown() override {
-        SetObjectPath("");
-        HostWindowTest::TearDown();
     }
     // A script with the form item first, then one animation with the given member lines.
     void Run(const TLineArray& members, const std::string& name = "Animate1") {

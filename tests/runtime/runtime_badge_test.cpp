@@ -21,10 +21,6 @@ protected:
         HostWindowTest::SetUp();
         SetAboutBadgeOff(false);
     }
-    void TearDown() override {
-        SetAboutBadgeOff(false);
-        HostWindowTest::TearDown();
-    }
     void Run(const TLineArray& vars, const TLineArray& form) {
         TLineArray all = {"BEGIN VAR"};
         all.insert(all.end(), vars.begin(), vars.end());

@@ -12,6 +12,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <malloc.h>
+#include <optional>
 
 namespace {
 
@@ -27,8 +29,6 @@ protected:
     void SetUp() override {
         HostWindowTest::SetUp();
         SetHostedRun(true);
-        SetCzechNames(false);
-        SetObjectPath("");
     }
 };
 
@@ -95,11 +95,24 @@ TEST_F(OnHost, SectionMarkers) {
     }
 }
 
-TEST_F(OnHost, NativeCodeIsTakenByValue) {
-    TLineArray code = Join({FormItem, FormObject, {"BEGIN CODE", "destroy form;", "END CODE"}});
-    const TLineArray copy = code;
-    RunNativeCode(code);
-    EXPECT_EQ(code, copy);
+// The run owns the native code and frees it before the window is shown: a large script's
+// text is not held while its window lives.
+TEST_F(OnHost, NativeCodeIsFreedBeforeTheWindowIsShown) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the sanitizers' allocators keep freed blocks for a while";
+#endif
+    // Far above the allocator's largest mapping threshold: a mapping of its own, returned
+    // to the system when freed.
+    constexpr size_t Big = size_t(64) << 20;
+    TLineArray code = Join({FormItem, FormObject});
+    code.push_back(std::string(Big, 'x'));  // outside every section
+    static std::optional<size_t> mappedAtShow;
+    mappedAtShow.reset();
+    host_->OnShow = [](TComponent*) { mappedAtShow = ::mallinfo2().hblkhd; };
+    const size_t mappedBefore = ::mallinfo2().hblkhd;
+    RunNativeCode(std::move(code));
+    ASSERT_TRUE(mappedAtShow.has_value());
+    EXPECT_LT(*mappedAtShow + Big / 2, mappedBefore);
 }
 
 TEST(HasFormItem, KindBetweenPositionsEightAndTheBracket) {

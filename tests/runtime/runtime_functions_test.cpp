@@ -5,6 +5,7 @@
 #include "Controls.h"
 #include "Forms.h"
 #include "OSVersion.h"
+#include "RunState.h"
 #include "StdCtrls.h"
 #include "WinFunctions.h"
 #include "XEvents.h"
@@ -29,17 +30,17 @@ TOSVersionInfo Record(uint32_t major, uint32_t minor, uint32_t platform = VER_PL
     return r;
 }
 
-// Leaves no version record and no current window behind.
+// Leaves no version record and no run state behind.
 class Functions : public ::testing::Test {
 protected:
     void SetUp() override {
         Application->Initialize();
         SetOSVersionRecord(std::nullopt);
-        SetCurrentForm(nullptr);
+        ResetRunState();
     }
     void TearDown() override {
         SetOSVersionRecord(std::nullopt);
-        SetCurrentForm(nullptr);
+        ResetRunState();
     }
     static std::string Text(const std::string& function) { return EvaluateValue(function); }
 };

@@ -29,13 +29,11 @@ class ImageWidget : public HostWindowTest {
 protected:
     void SetUp() override {
         HostWindowTest::SetUp();
-        SetObjectPath("");
         cwd_ = std::filesystem::current_path();
         std::filesystem::current_path(dir_.path());
     }
     void TearDown() override {
         std::filesystem::current_path(cwd_);
-        SetObjectPath("");
         HostWindowTest::TearDown();
     }
     // A widget of the kind named Image1 with the given member lines.

@@ -28,11 +28,6 @@ class ShapeKind : public HostWindowTest {
 protected:
     void SetUp() override {
         HostWindowTest::SetUp();
-        SetObjectPath("");
-    }
-    void TearDown() override {
-        SetObjectPath("");
-        HostWindowTest::TearDown();
     }
     // A script with the form item first, then one shape with the given member lines.
     void Run(const TLineArray& members) {

@@ -3,6 +3,7 @@
 #include "Compilator.h"
 #include "Compilator11.h"
 #include "Forms.h"
+#include "RunState.h"
 #include "ScriptCompiler.h"
 #include "StdCtrls.h"
 #include "SysUtils.h"
@@ -18,10 +19,7 @@ class RuntimeValues : public ::testing::Test {
 protected:
     void SetUp() override {
         Application->Initialize();
-        SetHostedRun(false);
-        SetObjectPath("");
-        SetCzechNames(false);
-        SetAboutBadgeOff(false);
+        ResetRunState();
     }
 };
 

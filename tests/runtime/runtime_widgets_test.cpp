@@ -26,10 +26,6 @@ namespace {
 
 class Widgets : public HostWindowTest {
 protected:
-    void SetUp() override {
-        HostWindowTest::SetUp();
-        SetObjectPath("");
-    }
     // Runs a script whose form item comes first, then the given widget items; objects
     // holds the OBJECTS section after the form's block.
     void Run(const TLineArray& items, const TLineArray& objects, const TLineArray& vars = {},

@@ -2,9 +2,11 @@
 
 #include "Compilator.h"
 #include "Compilator11.h"
+#include "RunState.h"
 
 void HostWindowTest::SetUp() {
     Application->Initialize();
+    ResetRunState();
     host_ = new TForm3(Application);
     alive_.reset(host_);
     SetHostForm(true, host_);
@@ -14,7 +16,7 @@ void HostWindowTest::SetUp() {
 void HostWindowTest::TearDown() {
     delete alive_.get();
     for (TWeak<TForm>& f : extra_) delete f.get();
-    SetHostForm(false, nullptr);
+    ResetRunState();
 }
 
 TLineArray WidgetScript(const TLineArray& items, const TLineArray& objects, const TLineArray& vars,

@@ -1,6 +1,6 @@
 // A fixture with a fresh host window per test, handed to the runtime as the run entry
 // hands it over; the window (unless the script took it down) and the windows a test adds
-// to extra_ are deleted afterwards.
+// to extra_ are deleted afterwards. The run state is reset before and after.
 #pragma once
 
 #include "Classes.h"

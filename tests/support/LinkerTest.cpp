@@ -1,10 +1,12 @@
 #include "LinkerTest.h"
 
 #include "CMessages.h"
+#include "RunState.h"
 
 #include <cstdlib>
 
 void LinkerTest::SetUp() {
+    ResetRunState();
     SetLinkerListBox(&list_);
     const char* old = std::getenv("TEMP");
     oldTemp_ = old ? std::optional<std::string>(old) : std::nullopt;

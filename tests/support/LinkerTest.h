@@ -1,5 +1,6 @@
 // A fixture for linker tests: the linker's messages go to a list of the test's own, and
-// TEMP (where the native-code file is written) to a scratch folder of the test's own.
+// TEMP (where the native-code file is written) to a scratch folder of the test's own;
+// the run state is reset first.
 #pragma once
 
 #include "LineArray.h"

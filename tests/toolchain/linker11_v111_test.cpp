@@ -33,9 +33,9 @@ const TLineArray ShortLink = {
 class Linker111 : public LinkerTest {
 protected:
     void SetUp() override {
+        LinkerTest::SetUp();
         SetVersion111Mode();
         Runs.clear();
-        LinkerTest::SetUp();
     }
 };
 

@@ -1,13 +1,13 @@
 // Project compiler: line reductions and include blocks, checked on the native code that
 // reaches the runtime.
-#include "Compilator.h"
-#include "Compilator11.h"
 #include "Dialogs.h"
 #include "HandOver.h"
+#include "RunState.h"
 #include "SysUtils.h"
 #include "MainCore12.h"
 #include "ModalBoxes.h"
 #include "TestSupport.h"
+#include "ValueText.h"
 #include "linker12.h"
 #include "preproc12.h"
 
@@ -87,9 +87,9 @@ protected:
     void SetUp() override {
         // Message boxes go to standard error and are answered at once.
         SetUnattendedBoxes(true);
-        ResetLoaderState();
+        ResetRunState();
     }
-    void TearDown() override { ResetLoaderState(); }
+    void TearDown() override { ResetRunState(); }
 
     std::vector<Lines> Compile(const Lines& body, const std::map<std::string, std::string>& files) {
         for (const auto& [name, text] : files) dir.write(name, text);
@@ -196,7 +196,7 @@ TEST_F(IncludeTest, Table) {
          {"script Main;", "D;"}},
     };
     for (const auto& c : cases) {
-        ResetLoaderState();
+        ResetRunState();
         const auto runs = Compile(c.body, c.files);
         ASSERT_EQ(runs.size(), 1u) << c.name;
         EXPECT_EQ(runs[0], c.expected) << c.name;
@@ -278,7 +278,7 @@ TEST_F(IncludeTest, BlocksThatCannotBeExpandedStopWithAMessage) {
          "b.tvo", false},
     };
     for (const auto& c : cases) {
-        ResetLoaderState();
+        ResetRunState();
         EXPECT_EQ(CompileForMessages(c.body, c.files),
                   std::vector<std::string>{StopMessage(dir.path() + "/" + c.file, c.unclosed)})
             << c.name;
@@ -331,7 +331,7 @@ TEST_F(IncludeTest, IncludedLinesGetTheSameReductionsAsAWholeText) {
         {"/* one */", "in;", "out */", "k;", " * framed", "l; */", "m;"},
     };
     for (const Lines& inc : includes) {
-        ResetLoaderState();
+        ResetRunState();
         Lines body = before;
         body.insert(body.end(), {"$INCLUDE {", "(a in \"a.tvo\");", "}"});
         body.insert(body.end(), after.begin(), after.end());
@@ -356,7 +356,7 @@ TEST_F(IncludeTest, OneBlockOfMoreEntriesThanTheFileLimitStops) {
                                                  IntToStr(MaxIncludeFiles) + " include files!"});
     EXPECT_TRUE(Captured.empty());
     // one file fewer is read whole
-    ResetLoaderState();
+    ResetRunState();
     body.erase(body.begin() + 1);
     const auto runs = Compile(body, {{"one.tvo", "script Main;\none;\n"}});
     ASSERT_EQ(runs.size(), 1u);
@@ -379,7 +379,7 @@ TEST_F(IncludeTest, IncludedTextHasABound) {
                                                  "/mid.tvo needs more than 256 MB of included text!"});
     EXPECT_TRUE(Captured.empty());
     // under the bound the tree is read whole
-    ResetLoaderState();
+    ResetRunState();
     body.resize(11);
     body.push_back("}");
     const auto runs = Compile(body, {{"big.tvo", big}, {"mid.tvo", mid}});
@@ -412,7 +412,7 @@ TEST_F(IncludeTest, OnePassMatchesAReRunPerBlock) {
     };
     auto isOpening = [](const std::string& l) { return UpperCase(l.substr(0, 8)) == "$INCLUDE"; };
     auto model = [&](const std::string& path, int& expansions) {
-        ResetLoaderState();
+        ResetRunState();
         Lines text = LoadScript(path);
         text.erase(std::remove_if(text.begin(), text.end(), [](const std::string& l) {
                        return l.empty() || l == "\r" || l[0] == '#' || l == " " || l == "\t";
@@ -484,7 +484,7 @@ TEST_F(IncludeTest, OnePassMatchesAReRunPerBlock) {
         WrapContainers(reduced);
         ASSERT_EQ(Captured.size(), 1u);
         const Lines expected = Captured[0];
-        ResetLoaderState();
+        ResetRunState();
         Captured.clear();
         CompileProject(path);
         ASSERT_EQ(Captured.size(), 1u) << "seed " << seed;

@@ -1,6 +1,7 @@
 // Script loading of the project compiler: declared names, include-file rules, look-up order.
 #include "Dialogs.h"
 #include "MainCore12.h"
+#include "RunState.h"
 #include "SysUtils.h"
 #include "TestSupport.h"
 
@@ -35,9 +36,9 @@ class LoaderTest : public ::testing::Test {
 protected:
     void SetUp() override {
         SetUnattendedBoxes(true);
-        ResetLoaderState();
+        ResetRunState();
     }
-    void TearDown() override { ResetLoaderState(); }
+    void TearDown() override { ResetRunState(); }
 
     // Loads a main script with the given text from a file of the given name.
     Lines LoadMain(const std::string& fileName, const std::string& text) {
@@ -70,7 +71,7 @@ TEST_F(LoaderTest, MainScriptDeclaresTheNameOfItsLastScriptLine) {
         {"scripting;\n", "ng"},
     };
     for (const auto& c : cases) {
-        ResetLoaderState();
+        ResetRunState();
         LoadMain("Main.tvo", c.text);
         EXPECT_EQ(GetScriptName(), c.declared) << c.text;
     }
@@ -118,7 +119,7 @@ TEST_F(LoaderTest, IncludeFilesContributeOnlyUnderTheMainScriptsName) {
         {"a # line declares nothing", {"script Hello;\n", "#script Other;\nb;\n"}, {{"script Hello;"}, {"b;"}}},
     };
     for (const auto& run : runs) {
-        ResetLoaderState();
+        ResetRunState();
         LoadMain("Hello.tvo", "script Hello;\n");
         ASSERT_EQ(GetScriptName(), "Hello");
         for (size_t i = 0; i < run.files.size(); ++i)
@@ -148,7 +149,7 @@ TEST_F(LoaderTest, NamespaceMatchesFileNameIgnoringAsciiCase) {
         {"\xC8" "au.tvo", "\xC8" "AU", true},
     };
     for (const auto& c : cases) {
-        ResetLoaderState();
+        ResetRunState();
         LoadMain(c.fileName, std::string("script ") + c.declared + ";\n");
         EXPECT_EQ(NamespaceMatchesFileName(), c.matches) << c.fileName << " / " << c.declared;
     }

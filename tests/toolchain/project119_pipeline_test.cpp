@@ -1,9 +1,9 @@
 // Whole version 1.1.9 scripts from their files to the native code.
-#include "Compilator11.h"
 #include "Dialogs.h"
 #include "MainCore12.h"
 #include "ModalBoxes.h"
 #include "NativeCodeCapture.h"
+#include "RunState.h"
 #include "ScriptCompiler.h"
 #include "SysUtils.h"
 #include "TestSupport.h"
@@ -107,10 +107,10 @@ protected:
     void SetUp() override {
         // Message boxes go to standard error and are answered at once.
         SetUnattendedBoxes(true);
-        ResetLoaderState();
+        ResetRunState();
         Captured.clear();
     }
-    void TearDown() override { ResetLoaderState(); }
+    void TearDown() override { ResetRunState(); }
 
     TempDir dir;
 };
@@ -230,7 +230,7 @@ TEST_F(PipelineTest, DeclaredNameOtherThanFileNameStopsWithTheMessage) {
         {"indented script line declares nothing", "Hello.tvo", " script Hello;"},
     };
     for (const auto& c : cases) {
-        ResetLoaderState();
+        ResetRunState();
         Captured.clear();
         const std::string path = dir.write(c.fileName, Replace(HelloScript, "script Hello;", c.declaration));
         EXPECT_EQ(BoxTexts([&] { CompileProject(path); }),

@@ -1,6 +1,5 @@
 // Container preprocessor of the project compiler: block marking, the create table, the
 // selection of created objects, and the native code of whole texts.
-#include "Compilator11.h"
 #include "MainCore12.h"
 #include "NativeCodeCapture.h"
 #include "preproc12.h"

@@ -19,3 +19,5 @@ void FlushMessageEcho();
 // start-up ends with exit code 1.
 void RefuseScript(const std::string& why);
 bool ScriptRefused();
+// Writes what the echo holds and forgets a refusal: the state a run leaves behind.
+void ResetMessageState();

@@ -62,3 +62,8 @@ void RefuseScript(const std::string& why) {
 }
 
 bool ScriptRefused() { return Refused; }
+
+void ResetMessageState() {
+    FlushMessageEcho();
+    Refused = false;
+}
