@@ -110,6 +110,24 @@ TGIFImage* Playing(const TPicture& picture) {
 
 }  // namespace
 
+const TBitmap* TImage::ShownAsIs(TPoint& at) {
+    const TGraphic* g = picture_.Graphic();
+    if (stretch_ || !g || g->Empty()) return nullptr;
+    const TBitmap* b = BitmapOfGraphic(g);
+    if (!b || b->Empty()) return nullptr;
+    // Pixels with alpha are copied as they are; opaque ones are drawn without their
+    // transparent colour only when asked to.
+    if (!b->HasAlpha()) {
+        auto* graphic = dynamic_cast<const TBitmapGraphic*>(g);
+        if (graphic ? graphic->DrawsTransparent() : b->Transparent()) return nullptr;
+    }
+    if (!view_.Empty()) view_.SetSize(0, 0);
+    viewValid_ = false;
+    const TRect r = DestRect();
+    at = Point(r.Left, r.Top);
+    return b;
+}
+
 const TBitmap& TImage::View() {
     const int w = ClientWidth(), h = ClientHeight();
     if (viewValid_ && view_.Width() == w && view_.Height() == h) return view_;

@@ -82,7 +82,12 @@ void DecodeGif(const uint8_t* data, size_t size, TGifAnimation& out) {
         static_cast<size_t>(gif->SBackGroundColor) < global.size())
         anim.Background = global[static_cast<size_t>(gif->SBackGroundColor)];
 
+    // The budget covers the shown screen, the player's screen, the screen kept for frames
+    // restoring what was below them, and every frame's indexes.
     int64_t indexBytes = 0;
+    bool restores = false;
+    auto screensFit = [&](int64_t w, int64_t h) { return PictureSizeFits(w, h, restores ? 12 : 8, indexBytes); };
+    if (anim.Width > 0 && anim.Height > 0 && !screensFit(anim.Width, anim.Height)) Invalid();
     int transparent = -1, disposal = gdNone, delay = 0;
     for (;;) {
         GifRecordType type;
@@ -115,7 +120,9 @@ void DecodeGif(const uint8_t* data, size_t size, TGifAnimation& out) {
             d.Left < 0 || d.Top < 0 || d.Left > MaxBitmapSide || d.Top > MaxBitmapSide)
             Invalid();
         indexBytes += int64_t(d.Width) * d.Height;
+        restores = restores || disposal == gdPrevious;
         if (indexBytes > MaxPictureBytes || anim.Frames.size() >= static_cast<size_t>(MaxGifFrames)) Invalid();
+        if (anim.Width > 0 && anim.Height > 0 && !screensFit(anim.Width, anim.Height)) Invalid();
 
         TGifFrame f;
         f.Left = d.Left;
@@ -150,7 +157,7 @@ void DecodeGif(const uint8_t* data, size_t size, TGifAnimation& out) {
             anim.Height = std::max(anim.Height, f.Top + f.Height);
         }
     }
-    if (!PictureSizeFits(anim.Width, anim.Height, 4)) Invalid();
+    if (!screensFit(anim.Width, anim.Height)) Invalid();
     out = std::move(anim);
 }
 
@@ -366,8 +373,9 @@ void TGIFImage::LoadFromBytes(const uint8_t* data, size_t size) {
     DecodeGif(data, size, anim);
     animation_ = std::move(anim);
     player_.Reset(&animation_);
-    TakeRaster(player_.Screen(), data, size);
+    source_.assign(data, data + size);
     ShowScreen();
+    Changed();
 }
 
 std::vector<uint8_t> TGIFImage::Encode() const {

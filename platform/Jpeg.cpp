@@ -175,7 +175,7 @@ void TJPEGImage::SetCompressionQuality(int q) { quality_ = q < 1 ? 1 : q > 100 ?
 void TJPEGImage::LoadFromBytes(const uint8_t* data, size_t size) {
     TRasterImage image;
     DecodeJpeg(data, size, image);
-    TakeRaster(image, data, size);
+    TakeRaster(std::move(image), data, size);
 }
 
 std::vector<uint8_t> TJPEGImage::Encode() const {

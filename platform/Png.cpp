@@ -67,7 +67,7 @@ std::vector<uint8_t> EncodePng(const TRasterImage& image) {
 void TPNGObject::LoadFromBytes(const uint8_t* data, size_t size) {
     TRasterImage image;
     DecodePng(data, size, image);
-    TakeRaster(image, nullptr, 0);
+    TakeRaster(std::move(image), nullptr, 0);
 }
 
 std::vector<uint8_t> TPNGObject::Encode() const {
