@@ -42,15 +42,6 @@ namespace {
 using Bytes = std::vector<uint8_t>;
 constexpr size_t MB = size_t(1) << 20;
 
-void Put16(Bytes& b, uint32_t v) {
-    b.push_back(uint8_t(v));
-    b.push_back(uint8_t(v >> 8));
-}
-void Put32(Bytes& b, uint32_t v) {
-    Put16(b, v & 0xFFFF);
-    Put16(b, v >> 16);
-}
-
 // A BMP of a 40-byte header, a palette of `colours` entries and the data.
 Bytes Bmp(int32_t w, int32_t h, uint16_t bpp, uint32_t compression, uint32_t colours, const Bytes& data) {
     Bytes f{'B', 'M'};
@@ -101,15 +92,6 @@ Bytes Ico(int32_t w, int32_t h, size_t data) {
 Bytes WithScreen(Bytes gif, int w, int h) {
     gif[6] = uint8_t(w), gif[7] = uint8_t(w >> 8), gif[8] = uint8_t(h), gif[9] = uint8_t(h >> 8);
     return gif;
-}
-
-uint32_t Crc32(const uint8_t* p, size_t n) {
-    uint32_t c = 0xFFFFFFFFu;
-    for (size_t i = 0; i < n; ++i) {
-        c ^= p[i];
-        for (int k = 0; k < 8; ++k) c = (c >> 1) ^ (0xEDB88320u & (0u - (c & 1)));
-    }
-    return ~c;
 }
 
 // A PNG whose header claims w x h (checksum right) and whose data then ends.
