@@ -9,6 +9,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <unistd.h>
 
 // ---- TGraphic ----
 
@@ -18,9 +19,29 @@ void TGraphic::SetTransparent(bool v) {
     Changed();
 }
 
-void TGraphic::LoadFromFile(const std::string& path) {
+std::string ReadPictureFile(const std::string& path) {
     // Only regular files, read without waiting (a pipe or device is refused), at most 1 GiB.
-    const std::string data = ReadStreamFile(path, uint64_t(1) << 30);
+    return ReadStreamFile(path, uint64_t(1) << 30);
+}
+
+std::FILE* OpenPictureFile(const std::string& path) {
+    int fd = -1;
+    try {
+        fd = OpenFileForReading(ResolvePath(path));
+    } catch (const EInOutError& e) {
+        throw EFOpenError(Format("Cannot open file \"%s\". %s", {path, e.Message()}));
+    }
+    std::FILE* file = ::fdopen(fd, "rb");
+    if (!file) {
+        const int err = errno;
+        ::close(fd);
+        throw EFOpenError(Format("Cannot open file \"%s\". %s", {path, InOutErrorText(err)}));
+    }
+    return file;
+}
+
+void TGraphic::LoadFromFile(const std::string& path) {
+    const std::string data = ReadPictureFile(path);
     LoadFromBytes(reinterpret_cast<const uint8_t*>(data.data()), data.size());
 }
 

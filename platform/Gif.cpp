@@ -373,7 +373,7 @@ void TGIFImage::LoadFromBytes(const uint8_t* data, size_t size) {
     DecodeGif(data, size, anim);
     animation_ = std::move(anim);
     player_.Reset(&animation_);
-    source_.assign(data, data + size);
+    KeepSource(data, size);
     ShowScreen();
     Changed();
 }

@@ -71,7 +71,28 @@ void WritePictureFile(const std::string& path, const std::vector<uint8_t>& bytes
 
 void TBitmapGraphic::SaveToFile(const std::string& path) const { WritePictureFile(path, SaveToBytes()); }
 
-std::vector<uint8_t> TBitmapGraphic::SaveToBytes() const { return source_.empty() ? Encode() : source_; }
+std::vector<uint8_t> TBitmapGraphic::SaveToBytes() const {
+    return source_.empty() ? Encode() : std::vector<uint8_t>(source_.begin(), source_.end());
+}
+
+void TBitmapGraphic::LoadFromFile(const std::string& path) {
+    std::string data = ReadPictureFile(path);
+    fileBytes_ = &data;
+    struct Forget {
+        std::string*& bytes;
+        ~Forget() { bytes = nullptr; }
+    } forget{fileBytes_};
+    LoadFromBytes(reinterpret_cast<const uint8_t*>(data.data()), data.size());
+}
+
+void TBitmapGraphic::KeepSource(const uint8_t* source, size_t size) {
+    if (fileBytes_ && source == reinterpret_cast<const uint8_t*>(fileBytes_->data()) && size == fileBytes_->size())
+        source_ = std::move(*fileBytes_);
+    else if (source)
+        source_.assign(reinterpret_cast<const char*>(source), size);
+    else
+        source_.clear();
+}
 
 void TBitmapGraphic::Draw(TCanvas& canvas, const TRect& dest) const {
     if (!Empty()) canvas.DrawBitmap(dest, bitmap_, Rect(0, 0, Width(), Height()), DrawTransparent());
@@ -91,10 +112,7 @@ TRasterImage TBitmapGraphic::Raster() const {
 
 void TBitmapGraphic::TakeRaster(TRasterImage&& image, const uint8_t* source, size_t size) {
     RasterToBitmap(std::move(image), bitmap_);
-    if (source)
-        source_.assign(source, source + size);
-    else
-        source_.clear();
+    KeepSource(source, size);
     Changed();
 }
 

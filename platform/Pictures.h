@@ -5,6 +5,7 @@
 #include "Graphics.h"
 
 #include <cstdint>
+#include <cstdio>
 #include <functional>
 #include <memory>
 #include <string>
@@ -56,6 +57,11 @@ void RasterToBitmap(const TRasterImage& image, TBitmap& bitmap);
 void RasterToBitmap(TRasterImage&& image, TBitmap& bitmap);
 void BitmapToRaster(const TBitmap& bitmap, TRasterImage& image);
 
+// The bytes of a picture file; EFOpenError when it cannot be read.
+std::string ReadPictureFile(const std::string& path);
+// The same file open for reading as it is decoded; EFOpenError when it cannot be opened.
+std::FILE* OpenPictureFile(const std::string& path);
+
 // Writes a whole file, replacing it without ever leaving it cut; EFCreateError
 // "Cannot create file "%s". %s" when it cannot.
 void WritePictureFile(const std::string& path, const std::vector<uint8_t>& bytes);
@@ -66,6 +72,8 @@ class TBitmapGraphic : public TGraphic {
 public:
     int Width() const override { return bitmap_.Width(); }
     int Height() const override { return bitmap_.Height(); }
+    // Reads the file; the bytes it keeps are the ones read, not a copy of them.
+    void LoadFromFile(const std::string& path) override;
     void SaveToFile(const std::string& path) const override;
     // The file's bytes as read, or the picture in the class's format.
     std::vector<uint8_t> SaveToBytes() const;
@@ -87,8 +95,14 @@ protected:
     // New pixels, taken over, with the bytes they were read from (none for a taken-over
     // picture).
     void TakeRaster(TRasterImage&& image, const uint8_t* source, size_t size);
+    // Keeps the bytes the picture was read from (none: keeps none).
+    void KeepSource(const uint8_t* source, size_t size);
     TBitmap bitmap_;
-    std::vector<uint8_t> source_;
+    std::string source_;
+
+private:
+    // The file's bytes while LoadFromFile reads them, to be taken over by KeepSource.
+    std::string* fileBytes_ = nullptr;
 };
 
 using TGraphicFactory = std::function<std::unique_ptr<TGraphic>()>;
