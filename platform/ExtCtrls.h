@@ -65,6 +65,12 @@ protected:
     void ApplyColor() override {}
 
 private:
+    // The picture's bitmap when it is shown as it is.
+    const TBitmap* AsIs() const;
+    // Whether a drawn view of the control's size fits the budget beside the picture.
+    bool ViewFits() const;
+    // Raises the picture class's error for a picture that needs a view that does not fit.
+    void CheckViewBudget() const;
     void PictureChanged();
     void Changed();
     // Window-system side: starts the timer for a playing picture, stops it otherwise.

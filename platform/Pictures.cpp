@@ -116,6 +116,16 @@ void TBitmapGraphic::TakeRaster(TRasterImage&& image, const uint8_t* source, siz
     Changed();
 }
 
+const char* InvalidPictureText(const TGraphic& graphic) {
+    const std::string name = graphic.ClassName();
+    if (name == "TBitmap") return "Bitmap image is not valid";
+    if (name == "TJPEGImage") return "JPEG image is not valid";
+    if (name == "TPNGObject") return "PNG image is not valid";
+    if (name == "TGIFImage") return "GIF image is not valid";
+    if (name == "TIcon") return "Icon image is not valid";
+    return "Metafile image is not valid";
+}
+
 // ---- the registry ----
 
 namespace {

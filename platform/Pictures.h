@@ -105,6 +105,9 @@ private:
     std::string* fileBytes_ = nullptr;
 };
 
+// The error text of the graphic's class for data it cannot take ("PNG image is not valid").
+const char* InvalidPictureText(const TGraphic& graphic);
+
 using TGraphicFactory = std::function<std::unique_ptr<TGraphic>()>;
 
 // The graphic an image shows (or none), loaded by the file's extension.

@@ -258,4 +258,46 @@ TEST(PictureBudget, AnImageShowsItsPictureWithoutACopy) {
     }
 }
 
+TEST(PictureBudget, AnImagesDrawnViewSharesItWithThePicture) {
+    Application->Initialize();
+    const Bytes png = EncodePng(FilledRaster(4, 4, 0xFF00FF00u));
+    struct Case {
+        const char* what;
+        int width, height;
+        bool stretch, transparent;
+        std::unique_ptr<TGraphic> picture;
+        const char* text;
+    };
+    auto pngPicture = [&] {
+        auto p = std::make_unique<TPNGObject>();
+        p->LoadFromBytes(png.data(), png.size());
+        return p;
+    };
+    Case cases[] = {
+        {"stretched onto 16384 x 8192", 16384, 8192, true, false, pngPicture(), "PNG image is not valid"},
+        {"stretched onto 16384 x 4000", 16384, 4000, true, false, pngPicture(), ""},
+        {"bitmap colour left out on 16384 x 8192", 16384, 8192, false, true, BitmapOfRaster(FilledRaster(4, 4, 0xFF00FF00u)),
+         "Out of system resources"},
+        {"shown as it is on 16384 x 8192", 16384, 8192, false, false, pngPicture(), ""},
+    };
+    for (Case& c : cases) {
+        TImage image(nullptr);
+        image.SetBounds(0, 0, c.width, c.height);
+        image.Picture().SetGraphic(std::move(c.picture));
+        std::string text;
+        try {
+            image.SetTransparent(c.transparent);
+            image.SetStretch(c.stretch);
+        } catch (const Exception& e) {
+            text = e.Message();
+        }
+        EXPECT_EQ(text, c.text) << c.what;
+        if (!text.empty()) {
+            LargestRequest = 0;
+            EXPECT_TRUE(image.View().Empty()) << c.what << ": nothing is drawn";
+            EXPECT_LE(LargestRequest.load(), MB) << c.what;
+        }
+    }
+}
+
 }  // namespace
