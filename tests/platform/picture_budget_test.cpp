@@ -192,10 +192,20 @@ TEST(PictureBudget, PicturesWithinTheBudgetTakeOneBuffer) {
         EXPECT_EQ(g.FrameCount(), 2);
         return g.Width();
     };
+    auto still = [](const Bytes& f) {
+        TGIFImage g;
+        g.LoadFromBytes(f.data(), f.size());
+        EXPECT_EQ(g.FrameCount(), 1);
+        EXPECT_EQ(g.Bitmap().ScanLine(0)[0], 0xFFFF0000u);
+        EXPECT_EQ(g.Bitmap().ScanLine(1)[1], 0u) << "no frame there";
+        return g.Width();
+    };
     const size_t screen = size_t(4096) * 2048 * 4;
     const Case cases[] = {
         {"run-length bitmap of 4096 x 2048, only its end", EmptyRle(4096, 2048), bitmap, 4096, screen},
         {"gif of a 4096 x 2048 screen and 1 x 1 frames", WithScreen(gif, 4096, 2048), animation, 4096, screen},
+        {"still gif of a 8192 x 4096 screen and a 1 x 1 frame",
+         WithScreen(EncodeGif(FilledRaster(1, 1, 0xFFFF0000u), clNone), 8192, 4096), still, 8192, 4 * screen},
     };
     for (const Case& c : cases) {
         int width = 0;
@@ -276,8 +286,8 @@ TEST(PictureBudget, AnImagesDrawnViewSharesItWithThePicture) {
     Case cases[] = {
         {"stretched onto 16384 x 8192", 16384, 8192, true, false, pngPicture(), "PNG image is not valid"},
         {"stretched onto 16384 x 4000", 16384, 4000, true, false, pngPicture(), ""},
-        {"bitmap colour left out on 16384 x 8192", 16384, 8192, false, true, BitmapOfRaster(FilledRaster(4, 4, 0xFF00FF00u)),
-         "Out of system resources"},
+        {"bitmap colour left out on 16384 x 8192", 16384, 8192, false, true,
+         BitmapOfRaster(FilledRaster(4, 4, 0xFF00FF00u)), "Out of system resources"},
         {"shown as it is on 16384 x 8192", 16384, 8192, false, false, pngPicture(), ""},
     };
     for (Case& c : cases) {
