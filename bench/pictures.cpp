@@ -6,7 +6,7 @@
 // and painted, interleaved with bare_qt_picture, a plain Qt program that reads the file
 // with QImageReader and quits after the first paint of its 640 x 480 QLabel. Each side's
 // run of the same window without the picture is subtracted; reported are the minima over
-// TOVAK_PICTURE_RUNS runs (default 5), the time ratio and the ratio of the peak memory
+// TOVAK_PICTURE_RUNS runs (default 9), the time ratio and the ratio of the peak memory
 // above the empty runs.
 #include "ChildPeak.h"
 #include "Jpeg.h"
@@ -162,7 +162,7 @@ std::string ShownScript(const std::string& picture) {
 
 int ShownRuns() {
     const char* runs = std::getenv("TOVAK_PICTURE_RUNS");
-    return runs && std::atoi(runs) > 0 ? std::atoi(runs) : 5;
+    return runs && std::atoi(runs) > 0 ? std::atoi(runs) : 9;
 }
 
 // Minima over the runs of each of the four programs.
