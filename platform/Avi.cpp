@@ -1,5 +1,6 @@
 #include "Avi.h"
 
+#include "ByteReader.h"
 #include "SysUtils.h"
 
 #include <algorithm>
@@ -9,12 +10,8 @@ namespace {
 
 [[noreturn]] void CannotOpen() { throw Exception("Cannot open AVI"); }
 
-uint16_t U16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
-uint32_t U32(const uint8_t* p) {
-    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16) |
-           (static_cast<uint32_t>(p[3]) << 24);
-}
-bool Is(const uint8_t* p, const char* id) { return std::memcmp(p, id, 4) == 0; }
+// Whether the four bytes at pos are the id.
+bool Is(const ByteReader& r, uint64_t pos, const char* id) { return std::memcmp(r.At(pos, 4), id, 4) == 0; }
 
 // One RIFF chunk: its id, body and where the next one starts, all inside [begin, end).
 struct Chunk {
@@ -27,14 +24,14 @@ struct Chunk {
 // The chunks of a list body in turn; a chunk that runs past its list cannot be opened.
 class ChunkWalk {
 public:
-    ChunkWalk(const uint8_t* data, size_t begin, size_t end) : data_(data), pos_(begin), end_(end) {}
+    ChunkWalk(const ByteReader& r, size_t begin, size_t end) : r_(r), pos_(begin), end_(end) {}
     bool Next(Chunk& c) {
         if (pos_ >= end_) return false;
         if (end_ - pos_ < 8) CannotOpen();
-        uint64_t size = U32(data_ + pos_ + 4);
+        uint64_t size = r_.U32(pos_ + 4);
         uint64_t body = pos_ + 8;
         if (size > end_ - body) CannotOpen();
-        c.id = data_ + pos_;
+        c.id = r_.At(pos_, 4);
         c.body = static_cast<size_t>(body);
         c.size = static_cast<size_t>(size);
         // The pad byte after an odd size may be missing at the very end.
@@ -42,12 +39,12 @@ public:
         c.next = pos_;
         return true;
     }
-    static bool IsList(const Chunk& c, const uint8_t* data, const char* type) {
-        return Is(c.id, "LIST") && c.size >= 4 && Is(data + c.body, type);
+    static bool IsList(const Chunk& c, const ByteReader& r, const char* type) {
+        return std::memcmp(c.id, "LIST", 4) == 0 && c.size >= 4 && Is(r, c.body, type);
     }
 
 private:
-    const uint8_t* data_;
+    const ByteReader& r_;
     size_t pos_;
     size_t end_;
 };
@@ -75,8 +72,9 @@ void TAviClip::LoadFromFile(const std::string& path) {
 
 void TAviClip::LoadFromBytes(const uint8_t* data, size_t size) {
     if (static_cast<uint64_t>(size) > static_cast<uint64_t>(MaxFileSize)) CannotOpen();
-    if (size < 12 || !Is(data, "RIFF") || !Is(data + 8, "AVI ")) CannotOpen();
-    uint64_t riffSize = U32(data + 4);
+    const ByteReader r(data, size, CannotOpen);
+    if (size < 12 || !Is(r, 0, "RIFF") || !Is(r, 8, "AVI ")) CannotOpen();
+    uint64_t riffSize = r.U32(4);
     if (riffSize < 4 || riffSize > size - 8) CannotOpen();
     size_t riffEnd = static_cast<size_t>(8 + riffSize);
 
@@ -84,55 +82,53 @@ void TAviClip::LoadFromBytes(const uint8_t* data, size_t size) {
     bool haveHeaders = false, haveMovi = false;
     uint32_t usPerFrame = 0, scale = 0, rate = 0;
     int streams = 0;
-    const uint8_t* bih = nullptr;
-    size_t bihSize = 0;
+    ByteReader bih(nullptr, 0, CannotOpen);
     size_t moviBegin = 0, moviEnd = 0;
-    ChunkWalk top(data, 12, riffEnd);
+    ChunkWalk top(r, 12, riffEnd);
     Chunk c;
     while (top.Next(c)) {
-        if (!haveHeaders && ChunkWalk::IsList(c, data, "hdrl")) {
+        if (!haveHeaders && ChunkWalk::IsList(c, r, "hdrl")) {
             haveHeaders = true;
-            ChunkWalk hdrl(data, c.body + 4, c.body + c.size);
+            ChunkWalk hdrl(r, c.body + 4, c.body + c.size);
             Chunk h;
             while (hdrl.Next(h)) {
-                if (Is(h.id, "avih")) {
+                if (std::memcmp(h.id, "avih", 4) == 0) {
                     if (h.size < 56) CannotOpen();
-                    usPerFrame = U32(data + h.body);
-                } else if (ChunkWalk::IsList(h, data, "strl")) {
+                    usPerFrame = r.U32(h.body);
+                } else if (ChunkWalk::IsList(h, r, "strl")) {
                     ++streams;
-                    ChunkWalk strl(data, h.body + 4, h.body + h.size);
+                    ChunkWalk strl(r, h.body + 4, h.body + h.size);
                     Chunk s;
                     bool video = false;
                     while (strl.Next(s)) {
-                        if (Is(s.id, "strh")) {
-                            if (s.size < 48 || !Is(data + s.body, "vids")) CannotOpen();
+                        if (std::memcmp(s.id, "strh", 4) == 0) {
+                            if (s.size < 48 || !Is(r, s.body, "vids")) CannotOpen();
                             video = true;
-                            scale = U32(data + s.body + 20);
-                            rate = U32(data + s.body + 24);
-                        } else if (Is(s.id, "strf")) {
-                            bih = data + s.body;
-                            bihSize = s.size;
+                            scale = r.U32(s.body + 20);
+                            rate = r.U32(s.body + 24);
+                        } else if (std::memcmp(s.id, "strf", 4) == 0) {
+                            bih = r.Sub(s.body, s.size);
                         }
                     }
                     if (!video) CannotOpen();
                 }
             }
-        } else if (!haveMovi && ChunkWalk::IsList(c, data, "movi")) {
+        } else if (!haveMovi && ChunkWalk::IsList(c, r, "movi")) {
             haveMovi = true;
             moviBegin = c.body + 4;
             moviEnd = c.body + c.size;
         }
     }
-    if (!haveHeaders || !haveMovi || streams != 1 || !bih || bihSize < 40) CannotOpen();
+    if (!haveHeaders || !haveMovi || streams != 1 || !bih.Data() || bih.Size() < 40) CannotOpen();
 
     // The video format: a bitmap info header and, for 8 bits, its palette.
-    uint32_t headerSize = U32(bih);
-    int64_t width = static_cast<int32_t>(U32(bih + 4));
-    int64_t height = static_cast<int32_t>(U32(bih + 8));
-    int bits = U16(bih + 14);
-    uint32_t compression = U32(bih + 16);
-    uint32_t colorsUsed = U32(bih + 32);
-    if (headerSize < 40 || headerSize > bihSize) CannotOpen();
+    uint32_t headerSize = bih.U32(0);
+    int64_t width = bih.S32(4);
+    int64_t height = bih.S32(8);
+    int bits = bih.U16(14);
+    uint32_t compression = bih.U32(16);
+    uint32_t colorsUsed = bih.U32(32);
+    if (headerSize < 40 || headerSize > bih.Size()) CannotOpen();
     bool topDown = height < 0;
     if (topDown) height = -height;
     if (compression == BI_RGB) {
@@ -148,9 +144,11 @@ void TAviClip::LoadFromBytes(const uint8_t* data, size_t size) {
     if (bits == 8) {
         palette.assign(256, 0xFF000000u);
         size_t count = colorsUsed == 0 ? 256 : std::min<size_t>(colorsUsed, 256);
-        count = std::min(count, (bihSize - headerSize) / 4);
-        const uint8_t* q = bih + headerSize;
-        for (size_t i = 0; i < count; ++i, q += 4) palette[i] = Opaque(q[2], q[1], q[0]);
+        count = std::min<size_t>(count, bih.Left(headerSize) / 4);
+        for (size_t i = 0; i < count; ++i) {
+            const uint8_t* q = bih.At(headerSize + 4 * i, 4);
+            palette[i] = Opaque(q[2], q[1], q[0]);
+        }
     }
 
     // Frame chunks of stream 0 ("00db", "00dc"), also inside "rec " lists.
@@ -163,10 +161,10 @@ void TAviClip::LoadFromBytes(const uint8_t* data, size_t size) {
         if (frames.size() >= static_cast<size_t>(MaxFrames)) CannotOpen();
         frames.push_back(Frame{f.body, static_cast<uint32_t>(f.size), compression == BI_RLE8});
     };
-    ChunkWalk movi(data, moviBegin, moviEnd);
+    ChunkWalk movi(r, moviBegin, moviEnd);
     while (movi.Next(c)) {
-        if (ChunkWalk::IsList(c, data, "rec ")) {
-            ChunkWalk rec(data, c.body + 4, c.body + c.size);
+        if (ChunkWalk::IsList(c, r, "rec ")) {
+            ChunkWalk rec(r, c.body + 4, c.body + c.size);
             Chunk f;
             while (rec.Next(f)) addFrame(f);
         } else {
@@ -225,17 +223,19 @@ void TAviClip::SeekFrame(int index) {
 
 void TAviClip::DecodeFrame(const Frame& f) {
     if (f.size == 0) return;  // a dropped frame repeats the one before
-    const uint8_t* p = data_.data() + f.offset;
+    // The frame's bytes were checked to lie inside the clip when it was opened.
+    const ByteReader frame = ByteReader(data_.data(), data_.size(), CannotOpen).Sub(f.offset, f.size);
     if (f.rle)
-        DecodeRle(p, f.size);
+        DecodeRle(frame);
     else
-        DecodeRgb(p);
+        DecodeRgb(frame);
     if (bits_ == 8) IndexesToPixels();
 }
 
-void TAviClip::DecodeRgb(const uint8_t* p) {
+void TAviClip::DecodeRgb(const ByteReader& frame) {
     size_t stride = static_cast<size_t>(Stride(width_, bits_));
     size_t w = static_cast<size_t>(width_);
+    const uint8_t* p = frame.At(0, stride * static_cast<size_t>(height_));
     for (int row = 0; row < height_; ++row, p += stride) {
         int y = topDown_ ? row : height_ - 1 - row;  // screen row
         if (bits_ == 8) {
@@ -247,7 +247,7 @@ void TAviClip::DecodeRgb(const uint8_t* p) {
         for (size_t x = 0; x < w; ++x) {
             switch (bits_) {
                 case 16: {
-                    uint16_t v = U16(q);
+                    uint16_t v = static_cast<uint16_t>(q[0] | (q[1] << 8));
                     q += 2;
                     auto five = [](int c) { return static_cast<uint8_t>((c << 3) | (c >> 2)); };
                     out[x] = Opaque(five((v >> 10) & 31), five((v >> 5) & 31), five(v & 31));
@@ -268,16 +268,16 @@ void TAviClip::DecodeRgb(const uint8_t* p) {
 
 // RLE8 onto the indexes of the frame before: runs and literal runs are cut at the end of
 // their row, deltas and rows past the picture end the frame.
-void TAviClip::DecodeRle(const uint8_t* p, size_t n) {
+void TAviClip::DecodeRle(const ByteReader& frame) {
     const int64_t w = width_, h = height_;
     int64_t x = 0, y = 0;  // y counts from the bottom row
     auto put = [&](uint8_t v) {
         if (x < w) indexes_[static_cast<size_t>(y * w + x)] = v;
         ++x;
     };
-    size_t i = 0;
-    while (i + 1 < n && y < h) {
-        uint8_t a = p[i], b = p[i + 1];
+    uint64_t i = 0;
+    while (frame.Has(i, 2) && y < h) {
+        uint8_t a = frame.U8(i), b = frame.U8(i + 1);
         i += 2;
         if (a > 0) {
             for (int k = 0; k < a && x < w; ++k) put(b);
@@ -287,13 +287,14 @@ void TAviClip::DecodeRle(const uint8_t* p, size_t n) {
         } else if (b == 1) {
             break;
         } else if (b == 2) {
-            if (i + 1 >= n) break;
-            x += p[i];
-            y += p[i + 1];
+            if (!frame.Has(i, 2)) break;
+            x += frame.U8(i);
+            y += frame.U8(i + 1);
             i += 2;
         } else {
-            size_t count = std::min<size_t>(b, n - i);
-            for (size_t k = 0; k < count && x < w; ++k) put(p[i + k]);
+            const uint64_t count = std::min<uint64_t>(b, frame.Left(i));
+            const uint8_t* run = frame.At(i, count);
+            for (uint64_t k = 0; k < count && x < w; ++k) put(run[k]);
             i += b + (b & 1);
         }
     }

@@ -1,6 +1,8 @@
 // AVI clips: a reader for silent clips of uncompressed (8, 16, 24, 32 bits) or RLE8 frames.
 #pragma once
 
+#include "ByteReader.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -42,8 +44,8 @@ private:
     };
     void Reset();
     void DecodeFrame(const Frame& f);
-    void DecodeRgb(const uint8_t* p);
-    void DecodeRle(const uint8_t* p, size_t n);
+    void DecodeRgb(const ByteReader& frame);
+    void DecodeRle(const ByteReader& frame);
     void IndexesToPixels();
 
     std::vector<uint8_t> data_;

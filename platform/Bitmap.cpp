@@ -1,12 +1,15 @@
 // TGraphic's defaults and TBitmap: the pixel buffer, BMP reading and writing.
+#include "ByteReader.h"
 #include "CanvasBackend.h"
 #include "Graphics.h"
+#include "Pictures.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <unistd.h>
 
 // ---- TGraphic ----
 
@@ -16,9 +19,29 @@ void TGraphic::SetTransparent(bool v) {
     Changed();
 }
 
-void TGraphic::LoadFromFile(const std::string& path) {
+std::string ReadPictureFile(const std::string& path) {
     // Only regular files, read without waiting (a pipe or device is refused), at most 1 GiB.
-    const std::string data = ReadStreamFile(path, uint64_t(1) << 30);
+    return ReadStreamFile(path, uint64_t(1) << 30);
+}
+
+std::FILE* OpenPictureFile(const std::string& path) {
+    int fd = -1;
+    try {
+        fd = OpenFileForReading(ResolvePath(path));
+    } catch (const EInOutError& e) {
+        throw EFOpenError(Format("Cannot open file \"%s\". %s", {path, e.Message()}));
+    }
+    std::FILE* file = ::fdopen(fd, "rb");
+    if (!file) {
+        const int err = errno;
+        ::close(fd);
+        throw EFOpenError(Format("Cannot open file \"%s\". %s", {path, InOutErrorText(err)}));
+    }
+    return file;
+}
+
+void TGraphic::LoadFromFile(const std::string& path) {
+    const std::string data = ReadPictureFile(path);
     LoadFromBytes(reinterpret_cast<const uint8_t*>(data.data()), data.size());
 }
 
@@ -78,7 +101,7 @@ void TBitmap::SetSize(int width, int height) {
     height = std::max(height, 0);
     if (width == width_ && height == height_) return;
     size_t n = CheckedArea(width, height);
-    std::vector<uint32_t> fresh;
+    TPixelBuffer fresh;
     try {
         fresh.assign(n, 0xFFFFFFFFu);
     } catch (const std::bad_alloc&) {
@@ -125,28 +148,6 @@ void TBitmap::Draw(TCanvas& canvas, const TRect& dest) const {
 
 namespace {
 
-// Bounds-checked little-endian reader over the file.
-class Reader {
-public:
-    Reader(const uint8_t* d, size_t n) : d_(d), n_(n) {}
-    bool Has(uint64_t pos, uint64_t len) const { return pos <= n_ && len <= n_ - pos; }
-    uint32_t U8(uint64_t pos) const { return Has(pos, 1) ? d_[pos] : (InvalidBitmap(), 0); }
-    uint32_t U16(uint64_t pos) const {
-        if (!Has(pos, 2)) InvalidBitmap();
-        return d_[pos] | (uint32_t(d_[pos + 1]) << 8);
-    }
-    uint32_t U32(uint64_t pos) const {
-        if (!Has(pos, 4)) InvalidBitmap();
-        return d_[pos] | (uint32_t(d_[pos + 1]) << 8) | (uint32_t(d_[pos + 2]) << 16) | (uint32_t(d_[pos + 3]) << 24);
-    }
-    const uint8_t* At(uint64_t pos) const { return d_ + pos; }
-    size_t Size() const { return n_; }
-
-private:
-    const uint8_t* d_;
-    size_t n_;
-};
-
 // One colour channel described by a bit mask, scaled to 8 bits.
 struct Channel {
     uint32_t mask = 0;
@@ -168,12 +169,14 @@ struct Channel {
 
 enum : uint32_t { BI_RGB = 0, BI_RLE8 = 1, BI_RLE4 = 2, BI_BITFIELDS = 3 };
 
-// Decodes the run-length rows into indexes (one byte per pixel); pixels that no run
-// reaches keep index 0. Rows are in file order (bottom-up rows come first).
-void DecodeRle(const Reader& r, uint64_t pos, bool four, int w, int h, std::vector<uint8_t>& idx) {
+// Decodes the run-length rows (bottom-up, file row 0 is the bottom row) straight into the
+// pixels through the palette; pixels that no run reaches keep the colour of index 0.
+void DecodeRle(const ByteReader& r, uint64_t pos, bool four, int w, int h, const std::vector<uint32_t>& palette,
+               uint32_t* px) {
+    std::fill(px, px + static_cast<size_t>(w) * static_cast<size_t>(h), palette[0]);
     int x = 0, y = 0;
     auto put = [&](uint32_t v) {
-        if (x < w && y < h) idx[static_cast<size_t>(y) * w + x] = static_cast<uint8_t>(v);
+        if (x < w && y < h) px[static_cast<size_t>(h - 1 - y) * static_cast<size_t>(w) + x] = palette[v];
         ++x;
     };
     while (y < h) {
@@ -198,8 +201,9 @@ void DecodeRle(const Reader& r, uint64_t pos, bool four, int w, int h, std::vect
         } else {  // absolute run of `value` pixels, padded to 16 bits
             uint32_t bytes = four ? (value + 1) / 2 : value;
             if (!r.Has(pos, bytes)) break;
+            const uint8_t* in = r.At(pos, bytes);
             for (uint32_t i = 0; i < value; ++i) {
-                uint32_t b = r.U8(pos + (four ? i / 2 : i));
+                uint32_t b = in[four ? i / 2 : i];
                 if (x < w) put(four ? ((i & 1) ? b & 0x0F : b >> 4) : b);
             }
             pos += (bytes + 1) & ~1u;
@@ -209,25 +213,32 @@ void DecodeRle(const Reader& r, uint64_t pos, bool four, int w, int h, std::vect
 
 }  // namespace
 
+void TBitmap::TakePixels(int width, int height, TPixelBuffer&& pixels, bool hasAlpha) {
+    BackendReleasePixels(Bits());
+    pixels_ = std::move(pixels);
+    width_ = pixels_.empty() ? 0 : width;
+    height_ = pixels_.empty() ? 0 : height;
+    hasAlpha_ = hasAlpha;
+    Changed();
+}
+
 void TBitmap::LoadFromBytes(const uint8_t* data, size_t size) {
-    Reader r(data, size);
+    const ByteReader r(data, size, InvalidBitmap);
     if (size < 14 + 12 || data[0] != 'B' || data[1] != 'M') InvalidBitmap();
     const uint64_t offBits = r.U32(10);
     const uint32_t hdr = r.U32(14);
     int64_t w, h;
-    uint32_t planes, bpp, compression = BI_RGB, clrUsed = 0;
+    uint32_t bpp, compression = BI_RGB, clrUsed = 0;
     uint32_t masks[4] = {0, 0, 0, 0};
     bool core = hdr == 12;
     if (core) {
         w = r.U16(18);
-        h = static_cast<int16_t>(r.U16(20));
-        planes = r.U16(22);
+        h = r.S16(20);
         bpp = r.U16(24);
     } else {
         if (hdr < 40 || !r.Has(14, hdr)) InvalidBitmap();
-        w = static_cast<int32_t>(r.U32(18));
-        h = static_cast<int32_t>(r.U32(22));
-        planes = r.U16(26);
+        w = r.S32(18);
+        h = r.S32(22);
         bpp = r.U16(28);
         compression = r.U32(30);
         clrUsed = r.U32(46);
@@ -239,7 +250,6 @@ void TBitmap::LoadFromBytes(const uint8_t* data, size_t size) {
             masks[2] = r.U32(62);
         }
     }
-    (void)planes;
     const bool topDown = h < 0;
     if (topDown) h = -h;
     if (w <= 0 || h <= 0) InvalidBitmap();
@@ -248,7 +258,7 @@ void TBitmap::LoadFromBytes(const uint8_t* data, size_t size) {
     if (compression == BI_RLE4 && (bpp != 4 || topDown)) InvalidBitmap();
     if (compression == BI_BITFIELDS && bpp != 16 && bpp != 32) InvalidBitmap();
     if (compression > BI_BITFIELDS) InvalidBitmap();
-    size_t area = CheckedArea(w, h);
+    if (!PictureSizeFits(w, h)) throw EOutOfResources("Out of system resources");
 
     // Palette: after the header (and the three masks of a bit-field 40-byte header).
     std::vector<uint32_t> palette;
@@ -258,32 +268,29 @@ void TBitmap::LoadFromBytes(const uint8_t* data, size_t size) {
         const uint64_t entrySize = core ? 3 : 4;
         const uint64_t palPos = 14 + uint64_t(hdr);
         // A palette running past the file keeps the entries that are there.
-        uint64_t avail = r.Has(palPos, 0) ? (size - palPos) / entrySize : 0;
-        entries = std::min(entries, avail);
+        entries = std::min(entries, r.Left(palPos) / entrySize);
         palette.resize(1u << bpp, 0xFF000000u);
         for (uint64_t i = 0; i < entries; ++i) {
-            uint64_t p = palPos + i * entrySize;
-            palette[i] = 0xFF000000u | (r.U8(p + 2) << 16) | (r.U8(p + 1) << 8) | r.U8(p);
+            const uint8_t* p = r.At(palPos + i * entrySize, 3);
+            palette[i] = 0xFF000000u | (uint32_t(p[2]) << 16) | (uint32_t(p[1]) << 8) | p[0];
         }
     }
     if (offBits >= size) InvalidBitmap();
+    const bool rle = compression == BI_RLE4 || compression == BI_RLE8;
+    const uint64_t stride = ((uint64_t(w) * bpp + 31) / 32) * 4;
+    // Every row must be there before anything is allocated; the last one may lack its padding.
+    if (!rle) r.Need(offBits + uint64_t(h - 1) * stride, (uint64_t(w) * bpp + 7) / 8);
 
-    std::vector<uint32_t> px(area, 0xFF000000u);
+    TPixelBuffer px;
+    try {
+        px.resize(static_cast<size_t>(w * h));
+    } catch (const std::bad_alloc&) {
+        throw EOutOfResources("Out of system resources");
+    }
     bool alpha = false;
-    auto row = [&](int64_t fileRow) -> uint32_t* {
-        int64_t y = topDown ? fileRow : h - 1 - fileRow;
-        return px.data() + static_cast<size_t>(y) * static_cast<size_t>(w);
-    };
-    if (compression == BI_RLE4 || compression == BI_RLE8) {
-        std::vector<uint8_t> idx(area, 0);
-        DecodeRle(r, offBits, compression == BI_RLE4, static_cast<int>(w), static_cast<int>(h), idx);
-        for (int64_t fy = 0; fy < h; ++fy) {
-            uint32_t* out = row(fy);
-            const uint8_t* in = idx.data() + static_cast<size_t>(fy) * static_cast<size_t>(w);
-            for (int64_t x = 0; x < w; ++x) out[x] = palette[in[x] & ((1u << bpp) - 1)];
-        }
+    if (rle) {
+        DecodeRle(r, offBits, compression == BI_RLE4, static_cast<int>(w), static_cast<int>(h), palette, px.data());
     } else {
-        const uint64_t stride = ((uint64_t(w) * bpp + 31) / 32) * 4;
         Channel cr, cg, cb, ca;
         if (bpp == 16 || bpp == 32) {
             if (compression == BI_BITFIELDS) {
@@ -297,11 +304,8 @@ void TBitmap::LoadFromBytes(const uint8_t* data, size_t size) {
             alpha = ca.mask != 0;
         }
         for (int64_t fy = 0; fy < h; ++fy) {
-            const uint64_t pos = offBits + uint64_t(fy) * stride;
-            // Every row must be there; the last one may lack its padding.
-            if (!r.Has(pos, (uint64_t(w) * bpp + 7) / 8)) InvalidBitmap();
-            const uint8_t* in = r.At(pos);
-            uint32_t* out = row(fy);
+            const uint8_t* in = r.At(offBits + uint64_t(fy) * stride, (uint64_t(w) * bpp + 7) / 8);
+            uint32_t* out = px.data() + static_cast<size_t>(topDown ? fy : h - 1 - fy) * static_cast<size_t>(w);
             for (int64_t x = 0; x < w; ++x) {
                 switch (bpp) {
                     case 1: out[x] = palette[(in[x >> 3] >> (7 - (x & 7))) & 1]; break;
@@ -322,12 +326,7 @@ void TBitmap::LoadFromBytes(const uint8_t* data, size_t size) {
         }
     }
     // Everything read: only now the bitmap changes.
-    BackendReleasePixels(Bits());
-    pixels_.swap(px);
-    width_ = static_cast<int>(w);
-    height_ = static_cast<int>(h);
-    hasAlpha_ = alpha;
-    Changed();
+    TakePixels(static_cast<int>(w), static_cast<int>(h), std::move(px), alpha);
 }
 
 // ---- BMP writing ----

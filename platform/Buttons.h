@@ -29,6 +29,9 @@ public:
     // The state's image, the glyph's bottom-left colour transparent (alpha 0); the up image
     // for a state that the glyph does not hold.
     TBitmap GlyphImage(int state) const;
+    // The same image written into rows of `stride` pixels, Glyph().Width() / NumGlyphs()
+    // wide and as high as the glyph.
+    void WriteGlyphImage(int state, uint32_t* pixels, size_t stride) const;
 
 protected:
     TControlImpl* CreateImpl() override;

@@ -35,6 +35,7 @@ void TImage::SetStretch(bool v) {
     if (v == stretch_) return;
     stretch_ = v;
     Changed();
+    CheckViewBudget();
 }
 
 void TImage::SetCenter(bool v) {
@@ -90,6 +91,7 @@ void TImage::PictureChanged() {
     if (dynamic_cast<TBitmap*>(g) || dynamic_cast<TPNGObject*>(g) || dynamic_cast<TJPEGImage*>(g))
         g->SetTransparent(transparent_);
     Changed();
+    CheckViewBudget();
     if (HandleAllocated()) ApplyAnimation();
 }
 
@@ -110,9 +112,49 @@ TGIFImage* Playing(const TPicture& picture) {
 
 }  // namespace
 
+const TBitmap* TImage::AsIs() const {
+    const TGraphic* g = picture_.Graphic();
+    if (stretch_ || !g || g->Empty()) return nullptr;
+    const TBitmap* b = BitmapOfGraphic(g);
+    if (!b || b->Empty()) return nullptr;
+    // Pixels with alpha are copied as they are; opaque ones are drawn without their
+    // transparent colour only when asked to.
+    if (!b->HasAlpha()) {
+        auto* graphic = dynamic_cast<const TBitmapGraphic*>(g);
+        if (graphic ? graphic->DrawsTransparent() : b->Transparent()) return nullptr;
+    }
+    return b;
+}
+
+bool TImage::ViewFits() const {
+    const TGraphic* g = picture_.Graphic();
+    const TBitmap* b = BitmapOfGraphic(g);
+    const int64_t pictureBytes = b ? int64_t(b->Width()) * b->Height() * 4 : 0;
+    return ClientWidth() <= 0 || ClientHeight() <= 0 || PictureSizeFits(ClientWidth(), ClientHeight(), 4, pictureBytes);
+}
+
+void TImage::CheckViewBudget() const {
+    const TGraphic* g = picture_.Graphic();
+    if (!g || g->Empty() || AsIs() || ViewFits()) return;
+    if (dynamic_cast<const TBitmap*>(g)) throw EOutOfResources("Out of system resources");
+    throw EInvalidGraphic(InvalidPictureText(*g));
+}
+
+const TBitmap* TImage::ShownAsIs(TPoint& at) {
+    const TBitmap* b = AsIs();
+    if (!b) return nullptr;
+    if (!view_.Empty()) view_.SetSize(0, 0);
+    viewValid_ = false;
+    const TRect r = DestRect();
+    at = Point(r.Left, r.Top);
+    return b;
+}
+
 const TBitmap& TImage::View() {
-    const int w = ClientWidth(), h = ClientHeight();
+    int w = ClientWidth(), h = ClientHeight();
     if (viewValid_ && view_.Width() == w && view_.Height() == h) return view_;
+    // A view that would not fit the budget beside the picture shows nothing.
+    if (!ViewFits()) w = h = 0;
     view_.SetSize(w, h);
     view_.SetHasAlpha(true);
     if (uint32_t* bits = view_.Bits()) std::memset(bits, 0, size_t(w) * size_t(h) * 4);

@@ -46,6 +46,10 @@ public:
     // ---- for the platform's own classes ----
     // What the control shows: 0xAARRGGBB, alpha 0 where nothing is drawn.
     const TBitmap& View();
+    // The picture's own bitmap when it is shown as it is (neither stretched nor with a
+    // transparent colour left out), with its top-left corner in `at`; else null, and
+    // View() holds what is shown. No copy of the picture is kept for it.
+    const TBitmap* ShownAsIs(TPoint& at);
     // The animation timer's step: the next frame; its delay in ms, 0 when nothing plays.
     int NextFrame();
     // The delay of the frame shown when the picture plays, else 0.
@@ -61,6 +65,12 @@ protected:
     void ApplyColor() override {}
 
 private:
+    // The picture's bitmap when it is shown as it is.
+    const TBitmap* AsIs() const;
+    // Whether a drawn view of the control's size fits the budget beside the picture.
+    bool ViewFits() const;
+    // Raises the picture class's error for a picture that needs a view that does not fit.
+    void CheckViewBudget() const;
     void PictureChanged();
     void Changed();
     // Window-system side: starts the timer for a playing picture, stops it otherwise.

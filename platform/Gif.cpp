@@ -82,7 +82,15 @@ void DecodeGif(const uint8_t* data, size_t size, TGifAnimation& out) {
         static_cast<size_t>(gif->SBackGroundColor) < global.size())
         anim.Background = global[static_cast<size_t>(gif->SBackGroundColor)];
 
+    // The budget covers the shown screen, the player's screen of an animation, the screen
+    // kept for frames restoring what was below them, and every frame's indexes.
     int64_t indexBytes = 0;
+    bool restores = false;
+    auto screensFit = [&](int64_t w, int64_t h, size_t frames) {
+        const int screens = 1 + (frames > 1 ? 1 : 0) + (restores ? 1 : 0);
+        return PictureSizeFits(w, h, 4 * screens, indexBytes);
+    };
+    if (anim.Width > 0 && anim.Height > 0 && !screensFit(anim.Width, anim.Height, 1)) Invalid();
     int transparent = -1, disposal = gdNone, delay = 0;
     for (;;) {
         GifRecordType type;
@@ -115,7 +123,10 @@ void DecodeGif(const uint8_t* data, size_t size, TGifAnimation& out) {
             d.Left < 0 || d.Top < 0 || d.Left > MaxBitmapSide || d.Top > MaxBitmapSide)
             Invalid();
         indexBytes += int64_t(d.Width) * d.Height;
+        restores = restores || disposal == gdPrevious;
         if (indexBytes > MaxPictureBytes || anim.Frames.size() >= static_cast<size_t>(MaxGifFrames)) Invalid();
+        if (anim.Width > 0 && anim.Height > 0 && !screensFit(anim.Width, anim.Height, anim.Frames.size() + 1))
+            Invalid();
 
         TGifFrame f;
         f.Left = d.Left;
@@ -150,7 +161,7 @@ void DecodeGif(const uint8_t* data, size_t size, TGifAnimation& out) {
             anim.Height = std::max(anim.Height, f.Top + f.Height);
         }
     }
-    if (!PictureSizeFits(anim.Width, anim.Height, 4)) Invalid();
+    if (!screensFit(anim.Width, anim.Height, anim.Frames.size())) Invalid();
     out = std::move(anim);
 }
 
@@ -162,6 +173,12 @@ void TGifPlayer::Reset(const TGifAnimation* animation) {
     screen_ = TRasterImage();
     saved_ = TRasterImage();
     if (animation_ && !animation_->Frames.empty()) Step();
+}
+
+TRasterImage TGifPlayer::TakeScreen() {
+    TRasterImage screen = std::move(screen_);
+    screen_ = TRasterImage();
+    return screen;
 }
 
 void TGifPlayer::DrawFrame(const TGifFrame& f) {
@@ -341,14 +358,20 @@ TGIFImage& TGIFImage::operator=(const TGIFImage& other) {
 TGIFImage::~TGIFImage() = default;
 
 void TGIFImage::ShowScreen() {
-    const TRasterImage& s = player_.Screen();
-    if (s.Width <= 0 || s.Height <= 0) return;  // a taken-over bitmap stays as it is
-    RasterToBitmap(s, bitmap_);
+    if (player_.Current() < 0) return;  // a taken-over bitmap stays as it is
+    // A still picture gave its screen to the bitmap: drawn again when it is shown anew.
+    if (player_.Screen().Pixels.empty()) player_.Reset(&animation_);
+    const int w = player_.Screen().Width, h = player_.Screen().Height;
+    if (w <= 0 || h <= 0) return;
+    if (animation_.Frames.size() == 1)
+        RasterToBitmap(player_.TakeScreen(), bitmap_);
+    else
+        RasterToBitmap(player_.Screen(), bitmap_);
     if (!transparent_) {
         // Transparent parts take the background colour.
-        for (int y = 0; y < s.Height; ++y) {
+        for (int y = 0; y < h; ++y) {
             uint32_t* row = bitmap_.ScanLine(y);
-            for (int x = 0; x < s.Width; ++x)
+            for (int x = 0; x < w; ++x)
                 if ((row[x] >> 24) == 0) row[x] = animation_.Background;
         }
         bitmap_.SetHasAlpha(false);
@@ -366,8 +389,9 @@ void TGIFImage::LoadFromBytes(const uint8_t* data, size_t size) {
     DecodeGif(data, size, anim);
     animation_ = std::move(anim);
     player_.Reset(&animation_);
-    TakeRaster(player_.Screen(), data, size);
+    KeepSource(data, size);
     ShowScreen();
+    Changed();
 }
 
 std::vector<uint8_t> TGIFImage::Encode() const {

@@ -49,6 +49,8 @@ public:
     void Step();
     int Current() const { return current_; }
     const TRasterImage& Screen() const { return screen_; }
+    // Gives the screen away (a still picture needs it no more); Reset makes it again.
+    TRasterImage TakeScreen();
 
 private:
     void DrawFrame(const TGifFrame& f);

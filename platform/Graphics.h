@@ -5,7 +5,9 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 // A colour reference 0x00BBGGRR, or a system colour (top byte 0xFF, low byte the
@@ -245,6 +247,27 @@ protected:
 constexpr int MaxBitmapSide = 16384;
 constexpr int64_t MaxBitmapPixels = int64_t(16384) * 8192;
 
+// Storage whose new elements are left unset: who sizes it writes them.
+template <class T>
+struct TUnsetAllocator : std::allocator<T> {
+    template <class U>
+    struct rebind {
+        using other = TUnsetAllocator<U>;
+    };
+    TUnsetAllocator() = default;
+    template <class U>
+    TUnsetAllocator(const TUnsetAllocator<U>&) {}
+    template <class U, class... A>
+    void construct(U* p, A&&... a) {
+        if constexpr (sizeof...(A) == 0)
+            ::new (static_cast<void*>(p)) U;
+        else
+            ::new (static_cast<void*>(p)) U(std::forward<A>(a)...);
+    }
+};
+// Pixels 0xAARRGGBB of a bitmap or a decoded frame, rows one after another.
+using TPixelBuffer = std::vector<uint32_t, TUnsetAllocator<uint32_t>>;
+
 // A picture of 32-bit pixels 0xAARRGGBB of its own (alpha is 0xFF unless HasAlpha), row
 // 0 at the top. Transparent drawing leaves out the TransparentColor: by default the colour
 // of the bottom-left pixel.
@@ -277,6 +300,8 @@ public:
     void SaveToFile(const std::string& path) const override;
     void Draw(TCanvas& canvas, const TRect& dest) const override;
     void Assign(const TBitmap& other);
+    // Takes over width x height pixels without a copy (pixels.size() is their count).
+    void TakePixels(int width, int height, TPixelBuffer&& pixels, bool hasAlpha);
     // Encoded BMP file (what SaveToFile writes).
     std::vector<uint8_t> SaveToBytes() const;
 
@@ -287,7 +312,7 @@ private:
     bool hasAlpha_ = false;
     bool transparentColorSet_ = false;
     TColor transparentColor_ = clNone;
-    std::vector<uint32_t> pixels_;
+    TPixelBuffer pixels_;
     TCanvas* canvas_ = nullptr;
 };
 

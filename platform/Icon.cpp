@@ -1,5 +1,6 @@
 #include "Icon.h"
 
+#include "ByteReader.h"
 #include "Png.h"
 #include "SysUtils.h"
 
@@ -12,8 +13,6 @@ const char* const InvalidIcon = "Icon image is not valid";
 
 [[noreturn]] void Invalid() { throw EInvalidGraphic(InvalidIcon); }
 
-uint32_t U16(const uint8_t* p) { return uint32_t(p[0]) | (uint32_t(p[1]) << 8); }
-uint32_t U32(const uint8_t* p) { return U16(p) | (U16(p + 2) << 16); }
 void Put16(std::vector<uint8_t>& v, uint32_t x) {
     v.push_back(uint8_t(x));
     v.push_back(uint8_t(x >> 8));
@@ -29,29 +28,31 @@ struct Entry {
 };
 
 // A device-independent bitmap of 2 x height rows: the colour rows, then the mask rows.
-void DecodeDib(const uint8_t* p, size_t size, TRasterImage& out) {
-    if (size < 40) Invalid();
-    uint32_t headerSize = U32(p);
-    int32_t w = static_cast<int32_t>(U32(p + 4));
-    int32_t h2 = static_cast<int32_t>(U32(p + 8));
-    uint32_t bits = U16(p + 14), compression = U32(p + 16), used = U32(p + 32);
-    if (headerSize < 40 || headerSize > size || w <= 0 || h2 <= 0 || compression != 0) Invalid();
+// The size and the data are checked before the pixels are allocated.
+void DecodeDib(const ByteReader& r, TRasterImage& out) {
+    if (r.Size() < 40) Invalid();
+    const uint32_t headerSize = r.U32(0);
+    const int32_t w = r.S32(4), h2 = r.S32(8);
+    const uint32_t bits = r.U16(14), compression = r.U32(16), used = r.U32(32);
+    if (headerSize < 40 || headerSize > r.Size() || w <= 0 || h2 <= 0 || compression != 0) Invalid();
     if (bits != 1 && bits != 4 && bits != 8 && bits != 24 && bits != 32) Invalid();
-    int64_t h = h2 / 2;
-    TRasterImage image;
-    AllocateRaster(image, w, h, InvalidIcon);
-    image.HasAlpha = true;
-    uint32_t paletteSize = bits <= 8 ? (used && used < (1u << bits) ? used : (1u << bits)) : 0;
+    const int64_t h = h2 / 2;
+    CheckPictureSize(w, h, InvalidIcon);
+    const uint32_t paletteSize = bits <= 8 ? (used && used < (1u << bits) ? used : (1u << bits)) : 0;
     uint64_t pos = headerSize;
-    if (pos + uint64_t(paletteSize) * 4 > size) Invalid();
-    const uint8_t* palette = p + pos;
+    const uint8_t* palette = r.At(pos, uint64_t(paletteSize) * 4);
     pos += uint64_t(paletteSize) * 4;
     const uint64_t stride = ((uint64_t(w) * bits + 31) / 32) * 4;
     const uint64_t maskStride = ((uint64_t(w) + 31) / 32) * 4;
-    if (pos + stride * uint64_t(h) > size) Invalid();
-    const uint8_t* colours = p + pos;
+    const uint8_t* colours = r.At(pos, stride * uint64_t(h));
     pos += stride * uint64_t(h);
-    const uint8_t* mask = pos + maskStride * uint64_t(h) <= size ? p + pos : nullptr;
+    const uint8_t* mask = r.Has(pos, maskStride * uint64_t(h)) ? r.At(pos, maskStride * uint64_t(h)) : nullptr;
+    TRasterImage image;
+    AllocateRaster(image, w, h, InvalidIcon);
+    image.HasAlpha = true;
+    auto u32 = [](const uint8_t* q) {
+        return uint32_t(q[0]) | (uint32_t(q[1]) << 8) | (uint32_t(q[2]) << 16) | (uint32_t(q[3]) << 24);
+    };
     bool anyAlpha = false;
     for (int64_t y = 0; y < h; ++y) {
         const uint8_t* row = colours + stride * uint64_t(h - 1 - y);
@@ -59,7 +60,7 @@ void DecodeDib(const uint8_t* p, size_t size, TRasterImage& out) {
         for (int32_t x = 0; x < w; ++x) {
             uint32_t px;
             if (bits == 32) {
-                px = U32(row + 4 * x);
+                px = u32(row + 4 * x);
                 anyAlpha = anyAlpha || (px >> 24) != 0;
             } else if (bits == 24) {
                 const uint8_t* q = row + 3 * x;
@@ -68,7 +69,7 @@ void DecodeDib(const uint8_t* p, size_t size, TRasterImage& out) {
                 uint32_t index = bits == 8 ? row[x]
                                : bits == 4 ? (row[x / 2] >> (x % 2 ? 0 : 4)) & 0xF
                                            : (row[x / 8] >> (7 - x % 8)) & 1;
-                px = index < paletteSize ? (0xFF000000u | (U32(palette + 4 * index) & 0xFFFFFFu)) : 0xFF000000u;
+                px = index < paletteSize ? (0xFF000000u | (u32(palette + 4 * index) & 0xFFFFFFu)) : 0xFF000000u;
             }
             dst[x] = px;
         }
@@ -90,16 +91,18 @@ void DecodeDib(const uint8_t* p, size_t size, TRasterImage& out) {
 }  // namespace
 
 void DecodeIco(const uint8_t* data, size_t size, TRasterImage& out) {
-    if (!data || size < 6 || U16(data) != 0 || (U16(data + 2) != 1 && U16(data + 2) != 2)) Invalid();
-    uint32_t count = U16(data + 4);
-    if (count == 0 || 6 + uint64_t(count) * 16 > size) Invalid();
+    const ByteReader r(data, size, Invalid);
+    if (size < 6 || r.U16(0) != 0 || (r.U16(2) != 1 && r.U16(2) != 2)) Invalid();
+    const uint32_t count = r.U16(4);
+    if (count == 0 || !r.Has(6, uint64_t(count) * 16)) Invalid();
     const Entry* best = nullptr;
     std::vector<Entry> entries;
     entries.reserve(count);
     for (uint32_t i = 0; i < count; ++i) {
-        const uint8_t* e = data + 6 + i * 16;
-        Entry en{e[0] ? e[0] : 256, e[1] ? e[1] : 256, static_cast<int>(U16(e + 6)), U32(e + 8), U32(e + 12)};
-        if (en.size == 0 || uint64_t(en.offset) + en.size > size) continue;
+        const uint64_t e = 6 + uint64_t(i) * 16;
+        Entry en{r.U8(e) ? r.U8(e) : 256, r.U8(e + 1) ? r.U8(e + 1) : 256, static_cast<int>(r.U16(e + 6)),
+                 r.U32(e + 8), r.U32(e + 12)};
+        if (en.size == 0 || !r.Has(en.offset, en.size)) continue;
         entries.push_back(en);
     }
     auto distance = [](const Entry& e) { return std::abs(e.width - 32) + std::abs(e.height - 32); };
@@ -107,17 +110,17 @@ void DecodeIco(const uint8_t* data, size_t size, TRasterImage& out) {
         if (!best || distance(e) < distance(*best) || (distance(e) == distance(*best) && e.bits > best->bits))
             best = &e;
     if (!best) Invalid();
-    const uint8_t* p = data + best->offset;
+    const ByteReader picture = r.Sub(best->offset, best->size);
     static const uint8_t pngSignature[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
-    if (best->size >= 8 && std::memcmp(p, pngSignature, 8) == 0) {
+    if (best->size >= 8 && std::memcmp(picture.Data(), pngSignature, 8) == 0) {
         try {
-            DecodePng(p, best->size, out);
+            DecodePng(picture.Data(), picture.Size(), out);
         } catch (const EInvalidGraphic&) {
             Invalid();
         }
         return;
     }
-    DecodeDib(p, best->size, out);
+    DecodeDib(picture, out);
 }
 
 std::vector<uint8_t> EncodeIco(const TRasterImage& image) {
@@ -164,14 +167,14 @@ void TIcon::LoadFromBytes(const uint8_t* data, size_t size) {
     TRasterImage image;
     DecodeIco(data, size, image);
     image.HasAlpha = true;
-    TakeRaster(image, data, size);
+    TakeRaster(std::move(image), data, size);
 }
 
 std::vector<uint8_t> TIcon::Encode() const {
     return EncodeIco(Raster());
 }
 
-void TIcon::AssignRaster(const TRasterImage& image) { TakeRaster(image, nullptr, 0); }
+void TIcon::AssignRaster(const TRasterImage& image) { TakeRaster(TRasterImage(image), nullptr, 0); }
 
 const TIcon& ApplicationIcon() {
     // A blue tile with rounded corners and a white "T".

@@ -2,6 +2,7 @@
 
 #include "SysUtils.h"
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
@@ -67,13 +68,17 @@ bool ReadHeader(Decoder* d, const uint8_t* data, size_t size) {
     return true;
 }
 
-// Rows go straight into the frame (4 bytes a pixel, the frame's row order).
+// Rows go straight into the frame (4 bytes a pixel, the frame's row order), as many at a
+// time as the decoder makes at once, so that it needs no row buffer of its own.
 bool ReadPixels(Decoder* d, uint8_t* pixels, size_t stride) {
     if (setjmp(d->err.jump)) return false;
     if (!jpeg_start_decompress(&d->cinfo)) return false;
+    JSAMPROW rows[16];
+    const JDIMENSION most = static_cast<JDIMENSION>(std::clamp(d->cinfo.rec_outbuf_height, 1, 16));
     while (d->cinfo.output_scanline < d->cinfo.output_height) {
-        JSAMPROW row = pixels + stride * d->cinfo.output_scanline;
-        if (jpeg_read_scanlines(&d->cinfo, &row, 1) != 1) return false;
+        const JDIMENSION n = std::min(most, d->cinfo.output_height - d->cinfo.output_scanline);
+        for (JDIMENSION i = 0; i < n; ++i) rows[i] = pixels + stride * (d->cinfo.output_scanline + i);
+        if (jpeg_read_scanlines(&d->cinfo, rows, n) == 0) return false;
     }
     jpeg_finish_decompress(&d->cinfo);
     return true;
@@ -175,7 +180,7 @@ void TJPEGImage::SetCompressionQuality(int q) { quality_ = q < 1 ? 1 : q > 100 ?
 void TJPEGImage::LoadFromBytes(const uint8_t* data, size_t size) {
     TRasterImage image;
     DecodeJpeg(data, size, image);
-    TakeRaster(image, data, size);
+    TakeRaster(std::move(image), data, size);
 }
 
 std::vector<uint8_t> TJPEGImage::Encode() const {

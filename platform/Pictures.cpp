@@ -9,22 +9,48 @@
 #include <cstring>
 #include <map>
 
-bool PictureSizeFits(int64_t width, int64_t height, int64_t bytesPerPixel) {
+namespace {
+
+// How many copies of a picture's pixels its holder keeps (TPictureCopies).
+int KeptCopies = 1;
+
+}  // namespace
+
+bool PictureSizeFits(int64_t width, int64_t height, int64_t bytesPerPixel, int64_t extraBytes) {
     if (width <= 0 || height <= 0 || width > MaxBitmapSide || height > MaxBitmapSide) return false;
-    return width * height * bytesPerPixel <= MaxPictureBytes;
+    if (bytesPerPixel < 0 || extraBytes < 0 || extraBytes > MaxPictureBytes) return false;
+    // Both sides are at most 2^14 and a pixel a few bytes: no overflow.
+    return width * height * bytesPerPixel * KeptCopies <= MaxPictureBytes - extraBytes;
 }
 
+void CheckPictureSize(int64_t width, int64_t height, const char* invalidText, int64_t bytesPerPixel,
+                      int64_t extraBytes) {
+    if (!PictureSizeFits(width, height, bytesPerPixel, extraBytes)) throw EInvalidGraphic(invalidText);
+}
+
+TPictureCopies::TPictureCopies(int copies) : saved_(KeptCopies) { KeptCopies = copies < 1 ? 1 : copies; }
+
+TPictureCopies::~TPictureCopies() { KeptCopies = saved_; }
+
 void AllocateRaster(TRasterImage& image, int64_t width, int64_t height, const char* invalidText) {
-    if (!PictureSizeFits(width, height, 4)) throw EInvalidGraphic(invalidText);
+    CheckPictureSize(width, height, invalidText);
     image.Width = static_cast<int>(width);
     image.Height = static_cast<int>(height);
-    image.Pixels.assign(static_cast<size_t>(width * height), 0);
+    image.Pixels.resize(static_cast<size_t>(width * height));
 }
 
 void RasterToBitmap(const TRasterImage& image, TBitmap& bitmap) {
-    bitmap.SetSize(image.Width, image.Height);
-    if (uint32_t* bits = bitmap.Bits()) std::memcpy(bits, image.Pixels.data(), image.Pixels.size() * 4);
-    bitmap.SetHasAlpha(image.HasAlpha);
+    if (bitmap.Width() == image.Width && bitmap.Height() == image.Height && bitmap.Bits()) {
+        std::memcpy(bitmap.Bits(), image.Pixels.data(), image.Pixels.size() * 4);
+        bitmap.SetHasAlpha(image.HasAlpha);
+        return;
+    }
+    bitmap.TakePixels(image.Width, image.Height, TPixelBuffer(image.Pixels), image.HasAlpha);
+}
+
+void RasterToBitmap(TRasterImage&& image, TBitmap& bitmap) {
+    bitmap.TakePixels(image.Width, image.Height, std::move(image.Pixels), image.HasAlpha);
+    image = TRasterImage();
 }
 
 void BitmapToRaster(const TBitmap& bitmap, TRasterImage& image) {
@@ -45,7 +71,28 @@ void WritePictureFile(const std::string& path, const std::vector<uint8_t>& bytes
 
 void TBitmapGraphic::SaveToFile(const std::string& path) const { WritePictureFile(path, SaveToBytes()); }
 
-std::vector<uint8_t> TBitmapGraphic::SaveToBytes() const { return source_.empty() ? Encode() : source_; }
+std::vector<uint8_t> TBitmapGraphic::SaveToBytes() const {
+    return source_.empty() ? Encode() : std::vector<uint8_t>(source_.begin(), source_.end());
+}
+
+void TBitmapGraphic::LoadFromFile(const std::string& path) {
+    std::string data = ReadPictureFile(path);
+    fileBytes_ = &data;
+    struct Forget {
+        std::string*& bytes;
+        ~Forget() { bytes = nullptr; }
+    } forget{fileBytes_};
+    LoadFromBytes(reinterpret_cast<const uint8_t*>(data.data()), data.size());
+}
+
+void TBitmapGraphic::KeepSource(const uint8_t* source, size_t size) {
+    if (fileBytes_ && source == reinterpret_cast<const uint8_t*>(fileBytes_->data()) && size == fileBytes_->size())
+        source_ = std::move(*fileBytes_);
+    else if (source)
+        source_.assign(reinterpret_cast<const char*>(source), size);
+    else
+        source_.clear();
+}
 
 void TBitmapGraphic::Draw(TCanvas& canvas, const TRect& dest) const {
     if (!Empty()) canvas.DrawBitmap(dest, bitmap_, Rect(0, 0, Width(), Height()), DrawTransparent());
@@ -54,7 +101,7 @@ void TBitmapGraphic::Draw(TCanvas& canvas, const TRect& dest) const {
 void TBitmapGraphic::Assign(const TBitmap& bitmap) {
     TRasterImage image;
     BitmapToRaster(bitmap, image);
-    TakeRaster(image, nullptr, 0);
+    TakeRaster(std::move(image), nullptr, 0);
 }
 
 TRasterImage TBitmapGraphic::Raster() const {
@@ -63,13 +110,20 @@ TRasterImage TBitmapGraphic::Raster() const {
     return image;
 }
 
-void TBitmapGraphic::TakeRaster(const TRasterImage& image, const uint8_t* source, size_t size) {
-    RasterToBitmap(image, bitmap_);
-    if (source)
-        source_.assign(source, source + size);
-    else
-        source_.clear();
+void TBitmapGraphic::TakeRaster(TRasterImage&& image, const uint8_t* source, size_t size) {
+    RasterToBitmap(std::move(image), bitmap_);
+    KeepSource(source, size);
     Changed();
+}
+
+const char* InvalidPictureText(const TGraphic& graphic) {
+    const std::string name = graphic.ClassName();
+    if (name == "TBitmap") return "Bitmap image is not valid";
+    if (name == "TJPEGImage") return "JPEG image is not valid";
+    if (name == "TPNGObject") return "PNG image is not valid";
+    if (name == "TGIFImage") return "GIF image is not valid";
+    if (name == "TIcon") return "Icon image is not valid";
+    return "Metafile image is not valid";
 }
 
 // ---- the registry ----

@@ -4,6 +4,8 @@
 
 #include <png.h>
 
+#include <cstdio>
+
 namespace {
 
 const char* const InvalidPng = "PNG image is not valid";
@@ -16,12 +18,8 @@ struct ImageGuard {
     ~ImageGuard() { png_image_free(&image); }
 };
 
-}  // namespace
-
-void DecodePng(const uint8_t* data, size_t size, TRasterImage& out) {
-    if (!data || size < 8) throw EInvalidGraphic(InvalidPng);
-    ImageGuard g;
-    if (!png_image_begin_read_from_memory(&g.image, data, size)) throw EInvalidGraphic(InvalidPng);
+// The pixels of a file whose header was read, straight into a frame of the budget.
+void FinishPng(ImageGuard& g, TRasterImage& out) {
     TRasterImage image;
     AllocateRaster(image, g.image.width, g.image.height, InvalidPng);
     image.HasAlpha = (g.image.format & PNG_FORMAT_FLAG_ALPHA) != 0;
@@ -29,6 +27,15 @@ void DecodePng(const uint8_t* data, size_t size, TRasterImage& out) {
     if (!png_image_finish_read(&g.image, nullptr, image.Pixels.data(), image.Width * 4, nullptr))
         throw EInvalidGraphic(InvalidPng);
     out = std::move(image);
+}
+
+}  // namespace
+
+void DecodePng(const uint8_t* data, size_t size, TRasterImage& out) {
+    if (!data || size < 8) throw EInvalidGraphic(InvalidPng);
+    ImageGuard g;
+    if (!png_image_begin_read_from_memory(&g.image, data, size)) throw EInvalidGraphic(InvalidPng);
+    FinishPng(g, out);
 }
 
 std::vector<uint8_t> EncodePng(const TRasterImage& image) {
@@ -67,7 +74,20 @@ std::vector<uint8_t> EncodePng(const TRasterImage& image) {
 void TPNGObject::LoadFromBytes(const uint8_t* data, size_t size) {
     TRasterImage image;
     DecodePng(data, size, image);
-    TakeRaster(image, nullptr, 0);
+    TakeRaster(std::move(image), nullptr, 0);
+}
+
+void TPNGObject::LoadFromFile(const std::string& path) {
+    std::FILE* file = OpenPictureFile(path);
+    struct Close {
+        std::FILE* file;
+        ~Close() { std::fclose(file); }
+    } close{file};
+    ImageGuard g;
+    if (!png_image_begin_read_from_stdio(&g.image, file)) throw EInvalidGraphic(InvalidPng);
+    TRasterImage image;
+    FinishPng(g, image);
+    TakeRaster(std::move(image), nullptr, 0);
 }
 
 std::vector<uint8_t> TPNGObject::Encode() const {

@@ -21,6 +21,8 @@ class TPNGObject : public TBitmapGraphic {
 public:
     const char* ClassName() const override { return "TPNGObject"; }
     void LoadFromBytes(const uint8_t* data, size_t size) override;
+    // Decodes the file as it is read, without a copy of the whole file.
+    void LoadFromFile(const std::string& path) override;
     // A picture without an alpha channel gets a fully opaque one; one with it keeps it.
     void CreateAlpha();
 

@@ -40,9 +40,14 @@ void TSpeedButton::ApplyAll() {
 void TSpeedButton::ApplyFlat() { WidgetAs<SpeedButtonWidget>(this)->setAutoRaise(flat_); }
 
 namespace {
-QPixmap PixmapOf(const TBitmap& b) {
-    QImage image(reinterpret_cast<const uchar*>(b.Bits()), b.Width(), b.Height(), b.Width() * 4, QImage::Format_ARGB32);
-    return QPixmap::fromImage(image.copy());
+// The state's image written once into an image that the pixmap then takes over: its pixels
+// are either 0 or opaque, so premultiplied they stay the same.
+QPixmap PixmapOf(const TSpeedButton& button, int state) {
+    const TBitmap& glyph = const_cast<TSpeedButton&>(button).Glyph();
+    QImage image(glyph.Width() / button.NumGlyphs(), glyph.Height(), QImage::Format_ARGB32_Premultiplied);
+    if (image.isNull()) return QPixmap();
+    button.WriteGlyphImage(state, reinterpret_cast<uint32_t*>(image.bits()), size_t(image.bytesPerLine() / 4));
+    return QPixmap::fromImage(std::move(image));
 }
 }  // namespace
 
@@ -53,11 +58,10 @@ void TSpeedButton::ApplyGlyph() {
     w->upIcon = QIcon();
     w->downIcon = QIcon();
     if (HasGlyph()) {
-        const TBitmap up = GlyphImage(0);
-        w->upIcon.addPixmap(PixmapOf(up), QIcon::Normal);
-        if (NumGlyphs() >= 2) w->upIcon.addPixmap(PixmapOf(GlyphImage(1)), QIcon::Disabled);
-        if (NumGlyphs() >= 3) w->downIcon.addPixmap(PixmapOf(GlyphImage(2)), QIcon::Normal);
-        w->setIconSize(QSize(up.Width(), up.Height()));
+        w->upIcon.addPixmap(PixmapOf(*this, 0), QIcon::Normal);
+        if (NumGlyphs() >= 2) w->upIcon.addPixmap(PixmapOf(*this, 1), QIcon::Disabled);
+        if (NumGlyphs() >= 3) w->downIcon.addPixmap(PixmapOf(*this, 2), QIcon::Normal);
+        w->setIconSize(QSize(glyph_->Width() / NumGlyphs(), glyph_->Height()));
     }
     w->setIcon(w->upIcon);
 }

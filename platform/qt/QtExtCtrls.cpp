@@ -28,11 +28,15 @@ protected:
         auto* image = static_cast<TImage*>(control);
         if (!image) return;
         Guard([&] {
-            const TBitmap& view = image->View();
-            if (view.Empty()) return;
-            QImage shown(reinterpret_cast<const uchar*>(view.Bits()), view.Width(), view.Height(), view.Width() * 4,
-                         QImage::Format_ARGB32);
-            QPainter(this).drawImage(QPoint(0, 0), shown);
+            // The picture's own pixels when it is shown as it is, else the drawn view.
+            TPoint at;
+            const TBitmap* bitmap = image->ShownAsIs(at);
+            if (!bitmap) bitmap = &image->View();
+            if (bitmap->Empty()) return;
+            QImage shown(reinterpret_cast<const uchar*>(bitmap->Bits()), bitmap->Width(), bitmap->Height(),
+                         qsizetype(bitmap->Width()) * 4,
+                         bitmap->HasAlpha() ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+            QPainter(this).drawImage(QPoint(at.X, at.Y), shown);
         });
     }
 };

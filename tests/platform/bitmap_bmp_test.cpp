@@ -2,6 +2,7 @@
 // knows, and broken ones that must fail cleanly.
 #include "Graphics.h"
 #include "SysUtils.h"
+#include "TestPictures.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -15,15 +16,6 @@
 namespace {
 
 using Bytes = std::vector<uint8_t>;
-
-void Put16(Bytes& b, uint32_t v) {
-    b.push_back(uint8_t(v));
-    b.push_back(uint8_t(v >> 8));
-}
-void Put32(Bytes& b, uint32_t v) {
-    Put16(b, v & 0xFFFF);
-    Put16(b, v >> 16);
-}
 
 struct BmpSpec {
     int32_t width = 2, height = 2;  // negative height: top-down

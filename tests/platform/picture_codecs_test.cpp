@@ -4,6 +4,7 @@
 #include "Jpeg.h"
 #include "Png.h"
 #include "SysUtils.h"
+#include "TestPictures.h"
 
 #include <gtest/gtest.h>
 
@@ -57,15 +58,6 @@ std::string InvalidText(const std::function<void()>& f) {
 
 void PutBE32(std::vector<uint8_t>& v, size_t at, uint32_t x) {
     for (int i = 0; i < 4; ++i) v[at + size_t(i)] = uint8_t(x >> (24 - 8 * i));
-}
-
-uint32_t Crc32(const uint8_t* p, size_t n) {
-    uint32_t c = 0xFFFFFFFFu;
-    for (size_t i = 0; i < n; ++i) {
-        c ^= p[i];
-        for (int k = 0; k < 8; ++k) c = (c >> 1) ^ (0xEDB88320u & (0u - (c & 1)));
-    }
-    return ~c;
 }
 
 }  // namespace
@@ -343,11 +335,6 @@ TEST(GifCodec, BadDataRaisesItsText) {
 
 namespace {
 
-void Put16(std::vector<uint8_t>& v, uint32_t x) { v.insert(v.end(), {uint8_t(x), uint8_t(x >> 8)}); }
-void Put32(std::vector<uint8_t>& v, uint32_t x) {
-    Put16(v, x & 0xFFFF);
-    Put16(v, x >> 16);
-}
 
 // An 8-bit image: colour index (x + y) % 3 over red, green, blue; the mask hides x == 0.
 std::vector<uint8_t> Dib8(int w, int h) {

@@ -5,8 +5,27 @@
 #include "Graphics.h"
 #include "Pictures.h"
 
+#include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <vector>
+
+// Little-endian values appended to a file being built.
+inline void Put16(std::vector<uint8_t>& v, uint32_t x) { v.insert(v.end(), {uint8_t(x), uint8_t(x >> 8)}); }
+inline void Put32(std::vector<uint8_t>& v, uint32_t x) {
+    Put16(v, x & 0xFFFF);
+    Put16(v, x >> 16);
+}
+
+// The checksum of a PNG chunk's type and data.
+inline uint32_t Crc32(const uint8_t* p, size_t n) {
+    uint32_t c = 0xFFFFFFFFu;
+    for (size_t i = 0; i < n; ++i) {
+        c ^= p[i];
+        for (int k = 0; k < 8; ++k) c = (c >> 1) ^ (0xEDB88320u & (0u - (c & 1)));
+    }
+    return ~c;
+}
 
 // A frame of one colour.
 inline TRasterImage FilledRaster(int w, int h, uint32_t colour, bool alpha = false) {
