@@ -33,9 +33,6 @@ struct DcState {
     double curX = 0, curY = 0;
 };
 
-
-// Plays records onto a canvas: logical units through the window and viewport to the
-// reference frame, and from there into the destination rectangle.
 class Player {
 public:
     Player(TCanvas& canvas, const TRect& dest, const MetaFrame& frame, size_t slots)
