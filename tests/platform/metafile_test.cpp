@@ -10,8 +10,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
+#include <vector>
 
 namespace {
 
@@ -326,5 +328,146 @@ TEST(Metafile, PicturesLoadEmfAndWmfByTheirExtension) {
     TPicture::RegisterFileFormat("emf", "", nullptr);  // the test leaves no format behind
     TPicture::RegisterFileFormat("wmf", "", nullptr);
 }
+
+std::vector<uint32_t> PixelsOf(const TBitmap& bmp) {
+    std::vector<uint32_t> px;
+    for (int y = 0; y < bmp.Height(); ++y) px.insert(px.end(), bmp.ScanLine(y), bmp.ScanLine(y) + bmp.Width());
+    return px;
+}
+
+double SecondsSince(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// 100 tiny run-length bitmaps, each claiming its size: past the budget the file is refused
+// before any is decoded; within it each is decoded once at load, and drawing is quick.
+TEST(Metafile, HundredEmbeddedBitmapsLoadAndDrawQuickly) {
+    struct Case {
+        const char* name;
+        int side;
+        const char* error;
+    } cases[] = {
+        {"16384 x 8192 each", 16384, "Metafile image is not valid"},
+        {"512 x 512 each", 512, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Emf e;
+        for (int i = 0; i < 100; ++i)
+            e.StretchDib(10, 10, 40, 40, c.side, c.side / 2, Rle8Header(c.side, c.side / 2, 0xFF0000, 0xFFFFFF),
+                         RleEnd());
+        const std::string bytes = e.Bytes();
+        EXPECT_LT(bytes.size(), 14000u);
+        const auto start = std::chrono::steady_clock::now();
+        if (c.error) {
+            EXPECT_EQ(ErrorOf(bytes), c.error);
+        } else {
+            TMetafile m = Load(bytes);
+            EXPECT_EQ(m.BitmapBytes(), int64_t(100) * c.side * (c.side / 2) * 4);
+            TBitmap bmp;
+            bmp.SetSize(100, 100);
+            m.Draw(bmp.Canvas(), Rect(0, 0, 100, 100));
+            m.Draw(bmp.Canvas(), Rect(0, 0, 100, 100));
+            EXPECT_EQ(ColorToRGB(bmp.Canvas().Pixel(30, 30)), Red);
+            EXPECT_EQ(ColorToRGB(bmp.Canvas().Pixel(80, 80)), White);
+        }
+        EXPECT_LT(SecondsSince(start), 5.0);
+    }
+}
+
+// The bitmaps of one metafile together within the picture budget (256 MB of pixels);
+// a bitmap whose side the decoder refuses is skipped and counts nothing.
+TEST(Metafile, EmbeddedBitmapsShareThePictureBudget) {
+    auto emf = [](std::vector<std::pair<int, int>> sizes) {
+        Emf e;
+        for (auto [w, h] : sizes) e.StretchDib(0, 0, 10, 10, w, h, Rle8Header(w, h, 0xFF0000, 0), RleEnd());
+        return e.Bytes();
+    };
+    Wmf w;
+    w.Rec(0x0B41, {0x20, 0xCC, 8192, 16384, 0, 0, 10, 10, 0, 0}, Rle8Header(16384, 8192, 0xFF0000, 0) + RleEnd());
+    struct Case {
+        const char* name;
+        std::string bytes;
+        const char* error;
+    } cases[] = {
+        {"one EMF bitmap of 512 MB", emf({{16384, 8192}}), "Metafile image is not valid"},
+        {"one WMF bitmap of 512 MB", w.Bytes(), "Metafile image is not valid"},
+        {"two of 128 MB and one more pixel", emf({{8192, 4096}, {8192, 4096}, {1, 1}}), "Metafile image is not valid"},
+        {"a side past 16384 is skipped", emf({{16385, 1}, {2, 2}}), nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.error) {
+            EXPECT_EQ(ErrorOf(c.bytes), c.error);
+        } else {
+            EXPECT_EQ(Load(c.bytes).BitmapBytes(), 16);
+        }
+    }
+}
+
+// An embedded bitmap is decoded once: every drawing gives the same pixels.
+TEST(Metafile, EmbeddedBitmapDrawnTwiceGivesTheSamePixels) {
+    const std::string header = Le32(40) + I32(2) + I32(2) + Le16(1) + Le16(24) + Le32(0) + Le32(16) + Le32(0) +
+                               Le32(0) + Le32(0) + Le32(0);
+    const std::string bits = std::string("\xFF\0\0\xFF\0\0\0\0", 8) + std::string("\0\0\xFF\xFF\xFF\xFF\0\0", 8);
+    Emf e;
+    e.StretchDib(50, 50, 40, 40, 2, 2, header, bits);
+    e.StretchDib(10, 60, 30, 30, 3, 3, Rle8Header(3, 3, 0xFF0000, 0x0000FF), std::string("\x02\x01\0\0\x03\x01\0\1", 8));
+    Wmf w;
+    w.Rec(0x0B41, {0x20, 0xCC, 2, 2, 0, 0, 400, 400, 500, 500}, header + bits);
+    struct Case {
+        const char* name;
+        std::string bytes;
+    } cases[] = {{"EMF", e.Bytes()}, {"WMF", w.Bytes()}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TMetafile m = Load(c.bytes);
+        TBitmap first, second;
+        first.SetSize(100, 100);
+        second.SetSize(100, 100);
+        m.Draw(first.Canvas(), Rect(0, 0, 100, 100));
+        m.Draw(second.Canvas(), Rect(0, 0, 100, 100));
+        m.Draw(second.Canvas(), Rect(0, 0, 100, 100));
+        EXPECT_EQ(ColorToRGB(first.Canvas().Pixel(55, 55)), Red);
+        EXPECT_EQ(ColorToRGB(first.Canvas().Pixel(55, 85)), Blue);
+        EXPECT_TRUE(PixelsOf(first) == PixelsOf(second));
+    }
+}
+
+// The object table holds the slots the records create, not the header's count: the
+// drawing is the same as with a header that counts exactly those.
+TEST(Metafile, ObjectTableSizedByTheObjectsUsed) {
+    auto emf = [](int handles) {
+        Emf e;
+        e.handles = handles;
+        e.Pen(1, 0, 1, Blue).Brush(2, 0, Red).Select(1).Select(2).Box(43, 10, 10, 50, 40);
+        e.Brush(70000, 0, Blue).Select(70000).Box(43, 60, 60, 90, 90);  // past any count: ignored
+        return e.Bytes();
+    };
+    auto wmf = [](int objects) {
+        Wmf w;
+        w.objects = objects;
+        w.Rec(0x02FC, {0}, Le32(Red) + I16(0)).Rec(0x02FA, {0, 0, 0}, Le32(Blue));
+        w.Rec(0x012D, {0}).Rec(0x012D, {1}).Rec(0x041B, {400, 500, 100, 100});
+        w.Rec(0x01F0, {0}).Rec(0x02FC, {0}, Le32(Blue) + I16(0)).Rec(0x012D, {0}).Rec(0x041B, {900, 900, 600, 600});
+        return w.Bytes();
+    };
+    struct Case {
+        const char* name;
+        std::string huge, exact;
+        int slots;
+    } cases[] = {
+        {"EMF", emf(65535), emf(3), 3},
+        {"WMF", wmf(65535), wmf(2), 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(Load(c.huge).ObjectSlots(), c.slots);
+        Played huge(c.huge), exact(c.exact);
+        EXPECT_EQ(huge.At(30, 25), Red);
+        EXPECT_TRUE(PixelsOf(huge.bmp) == PixelsOf(exact.bmp));
+    }
+}
+
 
 }  // namespace

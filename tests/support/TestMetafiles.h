@@ -32,6 +32,16 @@ struct Emf {
     Emf& Select(uint32_t index) { return Rec(37, Le32(index)); }
     Emf& Box(uint32_t type, int l, int t, int r, int b) { return Rec(type, I32(l) + I32(t) + I32(r) + I32(b)); }
     Emf& Two(uint32_t type, int a, int b) { return Rec(type, I32(a) + I32(b)); }
+    // STRETCHDIBITS: the whole of a srcW x srcH bitmap (header with palette, then bits)
+    // into x, y, w, h.
+    Emf& StretchDib(int x, int y, int w, int h, int srcW, int srcH, const std::string& header, std::string bits) {
+        const uint32_t bitsSize = static_cast<uint32_t>(bits.size());
+        bits.resize((bits.size() + 3) & ~size_t(3), '\0');
+        const uint32_t at = 80, headerSize = static_cast<uint32_t>(header.size());
+        return Rec(81, I32(0) + I32(0) + I32(0) + I32(0) + I32(x) + I32(y) + I32(0) + I32(0) + I32(srcW) +
+                           I32(srcH) + Le32(at) + Le32(headerSize) + Le32(at + headerSize) + Le32(bitsSize) +
+                           Le32(0) + Le32(0x00CC0020) + I32(w) + I32(h) + header + bits);
+    }
     std::string Bytes(int frameRight = 2500, int frameBottom = 2500) const {
         std::string eof = Le32(14) + Le32(20) + Le32(0) + Le32(16) + Le32(20);
         std::string h = Le32(1) + Le32(88) + I32(0) + I32(0) + I32(99) + I32(99) + I32(0) + I32(0) +
@@ -42,6 +52,15 @@ struct Emf {
         return h + records + eof;
     }
 };
+
+// The header and two-colour palette of an 8-bit run-length bitmap of width x height
+// (bottom-up), colours 0xRRGGBB; the pixels that no run reaches are the first colour.
+inline std::string Rle8Header(int width, int height, uint32_t first, uint32_t second) {
+    return Le32(40) + I32(width) + I32(height) + Le16(1) + Le16(8) + Le32(1) + Le32(0) + Le32(0) + Le32(0) + Le32(2) +
+           Le32(0) + Le32(first) + Le32(second);
+}
+// Run-length data that ends the picture at once.
+inline std::string RleEnd() { return std::string("\0\1", 2); }
 
 // A placeable Windows metafile with the given bounding box and units per inch.
 struct Wmf {
