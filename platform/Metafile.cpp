@@ -16,12 +16,6 @@ namespace {
 constexpr uint32_t EmfSignature = 0x464D4520;  // " EMF"
 constexpr uint32_t EmrHeader = 1;
 
-// Whether width x height pixels of 4 bytes fit the picture budget beside extraBytes that
-// the picture already takes.
-bool FitsPictureBudget(int64_t width, int64_t height, int64_t extraBytes) {
-    return width * height * 4 + extraBytes <= MaxPictureBytes;
-}
-
 // The size the bitmap decoder gives a header, or false when it refuses the header's size
 // without allocating.
 bool DecodedSize(const ByteReader& header, int64_t& width, int64_t& height) {
@@ -41,7 +35,8 @@ bool DecodedSize(const ByteReader& header, int64_t& width, int64_t& height) {
 void InvalidMetafile() { throw EInvalidGraphic("Metafile image is not valid"); }
 
 void CheckMetaSize(int64_t w, int64_t h) {
-    if (w < 0 || h < 0 || w > MaxBitmapSide || h > MaxBitmapSide || w * h > MaxBitmapPixels) InvalidMetafile();
+    // The picture is drawn at this size: its pixels stay within the picture budget.
+    if (w < 0 || h < 0 || w > MaxBitmapSide || h > MaxBitmapSide || w * h * 4 > MaxPictureBytes) InvalidMetafile();
 }
 
 MetaRecord& MetaContent::AddText(std::string text) {
@@ -65,7 +60,7 @@ void AddMetaBitmap(MetaContent& c, const int32_t dest[4], ByteReader header, Byt
     if (header.Size() < 40 || header.Size() > TMetafile::MaxFileSize || bits.Size() > TMetafile::MaxFileSize) return;
     int64_t width, height;
     if (!DecodedSize(header, width, height)) return;
-    if (!FitsPictureBudget(width, height, c.claimedBytes)) InvalidMetafile();
+    if (!PictureSizeFits(width, height, 4, c.claimedBytes)) InvalidMetafile();
     const int64_t bytes = width * height * 4;
     c.claimedBytes += bytes;
     MetaRecord& rec = c.Add(MetaOp::Bitmap);
