@@ -8,7 +8,7 @@ namespace {
 TNativeCodeReceiver Receiver = nullptr;
 }
 
-void HandOverNativeCode(TLineArray nativeCode) {
+void HandOverNativeCode(TNativeCode nativeCode) {
     if (Receiver)
         Receiver(std::move(nativeCode));
     else

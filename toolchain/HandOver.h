@@ -4,8 +4,8 @@
 
 #include "LineArray.h"
 
-using TNativeCodeReceiver = void (*)(TLineArray nativeCode);
+using TNativeCodeReceiver = void (*)(TNativeCode nativeCode);
 
-void HandOverNativeCode(TLineArray nativeCode);
+void HandOverNativeCode(TNativeCode nativeCode);
 // Sets the receiver (null: the runtime again) and returns the one set before.
 TNativeCodeReceiver SetNativeCodeReceiver(TNativeCodeReceiver receiver);

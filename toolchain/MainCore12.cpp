@@ -54,14 +54,16 @@ TFILELOADED ReadScriptLines(const std::string& name) {
     return LinesOf(ReadScriptViews(name, store));
 }
 
-TLineViews ReadScriptViews(const std::string& name, TTextStore& store) {
+TLineViews ReadScriptViews(const std::string& name, TTextStore& store, const TAdmitSize& admit) {
     const bool mainScript = name == ScriptLoadName;
     if (mainScript) {
         // A main script found nowhere reads as no lines, so the name check fails.
         ScriptName.clear();
         if (!ScriptFound) return TLineViews();
     }
-    TLineViews file = mainScript ? TakeScriptViews(ScriptPath, store) : ReadLineViews(store, name);
+    TLineViews file = mainScript ? TakeScriptViews(ScriptPath, store)
+                      : admit    ? ReadLineViewsWithin(store, name, admit)
+                                 : ReadLineViews(store, name);
     auto hash = [&](std::string_view line) { return !mainScript && !line.empty() && line[0] == '#'; };
 
     // First pass: count what stays and record the declared name.

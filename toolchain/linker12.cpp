@@ -7,7 +7,6 @@
 #include "SysUtils.h"
 #include "preproc12.h"
 
-#include <sys/stat.h>
 #include <utility>
 #include <vector>
 
@@ -184,12 +183,17 @@ void LoadIncludeEntry(const std::string& entry, int slot) {
                     IntToStr(MaxIncludeFiles) + " include files!");
         return;
     }
-    struct stat st;
-    if (::stat(ResolvePath(path).c_str(), &st) == 0 && !ProjectIncludes.CountIncludedText(st.st_size)) {
+    // the size counts before the file is read
+    bool refused = false;
+    TLineViews lines = ReadScriptViews(path, ProjectTexts, [&](uint64_t size) {
+        refused = !ProjectIncludes.CountIncludedText(static_cast<int64_t>(size));
+        return !refused;
+    });
+    if (refused) {
         StopLoading("Include file " + ProjectIncludes.SourceFile(BlockOrigin) + " needs more than " +
                     MaxIncludedText + " of included text!");
         return;
     }
     EntryOrigin = ProjectIncludes.AddOrigin(path, BlockOrigin);
-    IncludedFiles[slot] = ReadScriptViews(path, ProjectTexts);
+    IncludedFiles[slot] = std::move(lines);
 }

@@ -55,7 +55,7 @@ TEST_F(NativeCodeFile, Content) {
         {{}, ""},
     };
     for (const auto& c : cases) {
-        WriteNativeCodeFile(c.lines);  // each write replaces the last
+        WriteNativeCodeFile(ViewsOf(c.lines));  // each write replaces the last
         EXPECT_EQ(ReadFileBytes(File()), c.bytes);
     }
     EXPECT_EQ(NativeCodeFileName(), File());
