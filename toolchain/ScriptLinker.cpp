@@ -30,13 +30,29 @@ void Report(bool silent, const char* text) {
 // Texts of the link's files, while their lines are views.
 TTextStore LinkTexts;
 
-void DropHashLines(TLineViews& lines) {
-    KeepLines(lines, [](std::string_view l) { return !l.empty() && l[0] != '#'; });
-}
+// The four reductions in their order.
+enum class TReduction { Hash, Trim, Cut, Comments };
 
-void DropComments(TLineViews& lines) {
+// The reductions from `first` on, in one pass: each line goes through them in turn, which
+// leaves what a pass per reduction would.
+void Reduce(TLineViews& lines, TReduction first) {
     bool inComment = false;
-    KeepLines(lines, [&](std::string_view l) { return KeepOutsideComment(l, inComment); });
+    KeepLines(lines, [&](std::string_view& l) {
+        switch (first) {
+        case TReduction::Hash:
+            if (l.empty() || l[0] == '#') return false;
+            [[fallthrough]];
+        case TReduction::Trim:
+            TrimLine(l);
+            [[fallthrough]];
+        case TReduction::Cut:
+            CutLine(l);
+            [[fallthrough]];
+        case TReduction::Comments:
+            break;
+        }
+        return KeepOutsideComment(l, inComment);
+    });
 }
 
 // An include problem: the link stops with an error on the linker channel and a box that
@@ -156,35 +172,32 @@ void StartLinking(TLineViews lines) {
     PrepareForLinking(std::move(lines));
 }
 
-void PrepareForLinking(TLineViews lines) {
-    Report(IncludeRerun, "Prepair for linking code");
-    DropHashLines(lines);
-    ReduceWhitespace(std::move(lines));
-}
+namespace {
 
-void ReduceWhitespace(TLineViews lines) {
-    Report(IncludeRerun, "    Reducing tab and spacebar chars");
-    for (std::string_view& line : lines) TrimLine(line);
-    if (!IncludeRerun) UpdateLinkerOutput();
-    ReduceAfterSemicolon(std::move(lines));
-}
-
-void ReduceAfterSemicolon(TLineViews lines) {
-    Report(IncludeRerun, "    Reducing chars over ;");
-    for (std::string_view& line : lines) CutLine(line);
-    if (!IncludeRerun) UpdateLinkerOutput();
-    ReduceComments(std::move(lines));
-}
-
-void ReduceComments(TLineViews lines) {
+// The reductions from `first` on: their reports in order, then one pass over the lines,
+// then the include blocks or the containers.
+void ReduceFrom(TLineViews lines, TReduction first) {
+    if (first <= TReduction::Trim) Report(IncludeRerun, "    Reducing tab and spacebar chars");
+    if (first <= TReduction::Cut) Report(IncludeRerun, "    Reducing chars over ;");
     Report(IncludeRerun, "    Reducing all comments");
-    DropComments(lines);
+    Reduce(lines, first);
     if (!IncludeRerun) UpdateLinkerOutput();
     if (HasIncludeDirective(lines))
         ExpandIncludes(std::move(lines));
     else
         PrepareContainers(std::move(lines));
 }
+
+}  // namespace
+
+void PrepareForLinking(TLineViews lines) {
+    Report(IncludeRerun, "Prepair for linking code");
+    ReduceFrom(std::move(lines), TReduction::Hash);
+}
+
+void ReduceWhitespace(TLineViews lines) { ReduceFrom(std::move(lines), TReduction::Trim); }
+void ReduceAfterSemicolon(TLineViews lines) { ReduceFrom(std::move(lines), TReduction::Cut); }
+void ReduceComments(TLineViews lines) { ReduceFrom(std::move(lines), TReduction::Comments); }
 
 bool HasIncludeDirective(const TLineViews& lines) {
     for (std::string_view line : lines)
@@ -203,9 +216,8 @@ void ExpandIncludes(TLineViews lines) {
 // The tags are kept apart from here on; the lines stay views into their texts.
 void PrepareContainers(TLineViews lines) {
     LinkerMessage(mkInformation, "   Prepiring containers");
-    TTaggedText tagged = TagContainerLinesApart(lines, false, std::move(LinkTexts));
+    TTaggedText tagged = TagContainerLinesApart(std::move(lines), false, std::move(LinkTexts));
     LinkTexts = TTextStore();
-    lines = TLineViews();
     AfterTagging(std::move(tagged));
 }
 
@@ -239,10 +251,7 @@ std::string IncludeEntryFile(const std::string& entry) {
 
 TLineArray ReduceLines(TLineArray lines) {
     TLineViews views = ViewsOf(lines);
-    DropHashLines(views);
-    for (std::string_view& line : views) TrimLine(line);
-    for (std::string_view& line : views) CutLine(line);
-    DropComments(views);
+    Reduce(views, TReduction::Hash);
     return LinesOf(views);
 }
 

@@ -152,17 +152,17 @@ void TagContainerLines(TLineArray& lines, bool tagCode) {
         if (std::optional<std::string> next = walk.Next(line)) line = std::move(*next);
 }
 
-TTaggedText TagContainerLinesApart(const TLineViews& lines, bool tagCode, TTextStore texts) {
+TTaggedText TagContainerLinesApart(TLineViews lines, bool tagCode, TTextStore texts) {
     TContainerWalk walk(tagCode);
     TTaggedText text;
     text.texts = std::move(texts);
-    text.lines.reserve(lines.size());
-    text.tags.reserve(lines.size());
+    text.lines = std::move(lines);
+    text.tags.reserve(text.lines.size());
     std::string rewritten;
-    for (std::string_view line : lines) {
+    for (std::string_view& line : text.lines) {
         bool changed = false;
         text.tags.push_back(walk.Step(line, rewritten, changed));
-        text.lines.push_back(changed ? text.texts.Add(rewritten) : line);
+        if (changed) line = text.texts.Add(rewritten);
     }
     return text;
 }

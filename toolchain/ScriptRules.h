@@ -84,7 +84,7 @@ struct TTaggedText {
     std::string_view Take(size_t i, TContainerTag tag);
 };
 // The walk on views, their tags kept apart; the texts that the views point into come along.
-TTaggedText TagContainerLinesApart(const TLineViews& lines, bool tagCode, TTextStore texts);
+TTaggedText TagContainerLinesApart(TLineViews lines, bool tagCode, TTextStore texts);
 // Lines tagged in place, taken as they are.
 TTaggedText TaggedInPlace(TLineArray lines);
 // Include limits of both pipelines.

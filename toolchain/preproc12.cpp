@@ -231,7 +231,7 @@ void WrapContainers(TFILELOADED& text) {
 }
 
 void WrapContainers(TLineViews& text, TTextStore& store) {
-    TTaggedText tagged = TagContainerLinesApart(text, true, std::move(store));
+    TTaggedText tagged = TagContainerLinesApart(std::move(text), true, std::move(store));
     store = TTextStore();
     text = TLineViews();
     SplitAndProcessTagged(tagged);
