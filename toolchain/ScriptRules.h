@@ -41,7 +41,7 @@ void CutLine(std::string_view& line);
 
 // Container tags: "OBJECT%" + line + "%", "ITEMS%" + line + "%" and, on the version 1.1.9
 // pipeline, "CODE%" + line + "%".
-enum class TContainerTag { None, Object, Items, Code };
+enum class TContainerTag : uint8_t { None, Object, Items, Code };
 // The tag by container name; "CODE" only when `tagCode`.
 TContainerTag ContainerTagOf(const std::string& name, bool tagCode);
 // The tag text, "OBJECT%", "ITEMS%", "CODE%" or empty.

@@ -6,6 +6,7 @@
 #include "ScriptRules.h"
 #include "SysUtils.h"
 
+#include <algorithm>
 #include <string_view>
 #include <unordered_set>
 #include <utility>
@@ -33,20 +34,29 @@ std::string_view UnwrapLine(std::string_view line, TTextStore& texts) {
 
 void MergeTagged(TTaggedText& text, TLineViews items, TLineViews objects, TLineViews code);
 
-// The marked blocks of the lines, new lines kept in `texts`.
+// The marked blocks of the lines, in their own array; new lines kept in `texts`.
 TLineViews MarkBlockViews(TLineViews lines, const std::string& prefix, TTextStore& texts) {
     const size_t n = lines.size();
-    if (n == 0) return TLineViews();
-    if (n == 1) return TLineViews{texts.Add(UpperCase(std::string(lines[0])))};
+    if (n == 0) return lines;
+    if (n == 1) {
+        lines[0] = texts.Add(UpperCase(std::string(lines[0])));
+        return lines;
+    }
 
     size_t blocks = 0;
     for (size_t i = 1; i + 1 < n; ++i)
         if (IsBlockOpener(lines[i])) ++blocks;
-    TLineViews marked;
-    marked.reserve(n + blocks);
-    auto push = [&](std::string_view line) { marked.push_back(UnwrapLine(line, texts)); };
+    // Each opener adds a line. The lines move up by that many places, and the marked lines
+    // are written from the start: never past the next line still to be read.
+    lines.resize(n + blocks);
+    std::move_backward(lines.begin(), lines.begin() + static_cast<ptrdiff_t>(n), lines.end());
+    size_t out = 0;
+    auto input = [&](size_t i) { return lines[i + blocks]; };
+    auto put = [&](std::string_view line) { lines[out++] = line; };
+    auto push = [&](std::string_view line) { put(UnwrapLine(line, texts)); };
+    const std::string_view last = input(n - 1);
 
-    push(lines[0]);
+    push(input(0));
     bool open = false;
     std::string block;
     // Whether prefix + block name holds a "%": unwrapping a member line then cuts there.
@@ -58,11 +68,11 @@ TLineViews MarkBlockViews(TLineViews lines, const std::string& prefix, TTextStor
             const std::string line = prefix + block + suffix;
             push(texts.Add(line));
         } else {
-            marked.push_back(texts.Add(key, suffix));
+            put(texts.Add(key, suffix));
         }
     };
     for (size_t i = 1; i + 1 < n; ++i) {
-        const std::string_view line = lines[i];
+        const std::string_view line = input(i);
         if (IsBlockOpener(line)) {
             if (open) marker(" END");
             block.assign(line.substr(0, line.size() >= 2 ? line.size() - 2 : 0));
@@ -72,14 +82,15 @@ TLineViews MarkBlockViews(TLineViews lines, const std::string& prefix, TTextStor
             open = true;
         } else if (!blockHasPercent && !line.empty()) {
             // prefix + block + "%" + line unwraps to the line itself.
-            marked.push_back(line);
+            put(line);
         } else {
             push(texts.Add(prefix + block + "%" + std::string(line)));
         }
     }
     if (open) marker(" END");
-    push(lines[n - 1]);
-    return marked;
+    push(last);
+    lines.resize(out);
+    return lines;
 }
 
 // The entries "name::T" + kind of the create lines.
