@@ -45,10 +45,13 @@ size_t LeadingBlanks(std::string_view line) {
 
 // The length up to and including the first ";" or "{", else the whole length.
 size_t TerminatedLength(std::string_view line) {
-    // lines are short: one look at each character beats a search per character
-    for (size_t i = 0; i < line.size(); ++i)
-        if (line[i] == ';' || line[i] == '{') return i + 1;
-    return line.size();
+    size_t n = line.size();
+    if (n == 0) return 0;
+    if (const void* semicolon = std::memchr(line.data(), ';', n))
+        n = static_cast<size_t>(static_cast<const char*>(semicolon) - line.data());
+    if (const void* brace = std::memchr(line.data(), '{', n))
+        n = static_cast<size_t>(static_cast<const char*>(brace) - line.data());
+    return n < line.size() ? n + 1 : line.size();
 }
 
 }  // namespace

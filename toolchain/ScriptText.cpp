@@ -12,29 +12,24 @@ TLineViews SplitTextViews(std::string& text) {
     const char* z = static_cast<const char*>(std::memchr(text.data(), '\x1a', text.size()));
     const size_t end = z ? static_cast<size_t>(z - text.data()) : text.size();
     char* data = text.data();
+    size_t breaks = 0;
+    for (const char* p = data; (p = static_cast<const char*>(std::memchr(p, '\n', data + end - p))); ++p) ++breaks;
     TLineViews lines;
-    lines.reserve(static_cast<size_t>(std::count(data, data + end, '\n')) + 1);
+    lines.reserve(breaks + 1);
     size_t start = 0;
-    size_t endingCRs = 0;
     while (start < end) {
         const char* lf = static_cast<const char*>(std::memchr(data + start, '\n', end - start));
         const size_t stop = lf ? static_cast<size_t>(lf - data) : end;
         size_t length = stop - start;
-        // the CR before the LF belongs to the break
-        if (length && data[start + length - 1] == '\r') {
-            --length;
-            ++endingCRs;
+        // a CR that no LF follows is dropped; the one before the LF belongs to the break
+        if (length && data[start + length - 1] == '\r') --length;
+        if (length && std::memchr(data + start, '\r', length)) {
+            char* first = data + start;
+            length = static_cast<size_t>(std::remove(first, first + length, '\r') - first);
         }
         lines.emplace_back(data + start, length);
         start = stop + 1;
     }
-    // every other CR, one that no LF follows, is dropped too
-    if (static_cast<size_t>(std::count(data, data + end, '\r')) != endingCRs)
-        for (std::string_view& line : lines) {
-            if (!std::memchr(line.data(), '\r', line.size())) continue;
-            char* first = data + (line.data() - data);
-            line = std::string_view(first, static_cast<size_t>(std::remove(first, first + line.size(), '\r') - first));
-        }
     return lines;
 }
 
