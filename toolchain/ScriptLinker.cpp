@@ -352,7 +352,11 @@ namespace {
 // A linked line's key is its text before the first blank or "%", so the key of every line
 // of an object is "OBJ" + its name up to the first blank or "%" in it: the length of that
 // part of the name.
-size_t KeyLength(std::string_view name) { return std::min(name.find_first_of(" %"), name.size()); }
+size_t KeyLength(std::string_view name) {
+    size_t n = 0;
+    while (n < name.size() && name[n] != ' ' && name[n] != '%') ++n;
+    return n;
+}
 
 // Which objects of the linked array an item names by their key.
 std::vector<char> ObjectsNamedByItems(const TLineViews& items, const TLinkedObjects& linked) {
