@@ -7,7 +7,7 @@
 // The native code is dropped here instead of being run (set before main: a plain pointer).
 namespace {
 const TNativeCodeReceiver DropNativeCode =
-    SetNativeCodeReceiver([](TLineArray nativeCode) { benchmark::DoNotOptimize(nativeCode.data()); });
+    SetNativeCodeReceiver([](TNativeCode nativeCode) { benchmark::DoNotOptimize(nativeCode.lines.data()); });
 }
 
 void WriteOpening(std::ostream& out, int objects) {

@@ -37,12 +37,12 @@ void Write(const std::string& name, const std::string& text) {
 
 }  // namespace
 
-void TakeNativeCode(TLineArray nativeCode) {
+void TakeNativeCode(TNativeCode nativeCode) {
     ++Runs;
     std::string expected;
-    for (const std::string& line : nativeCode) {
+    for (std::string_view line : nativeCode.lines) {
         if (line == "NULL_ITEM" || line == "NULL_OBJECT") __builtin_trap();
-        expected += line + "\r\n";
+        expected.append(line).append("\r\n");
     }
     std::ifstream in(NativeCodeFileName(), std::ios::binary);
     std::stringstream written;

@@ -40,9 +40,9 @@ void Write(const std::string& name, const std::string& text) {
     std::ofstream(Folder + "/" + name, std::ios::binary) << kept;
 }
 
-void TakeNativeCode(TLineArray nativeCode) {
+void TakeNativeCode(TNativeCode nativeCode) {
     ++Runs;
-    for (const std::string& line : nativeCode)
+    for (std::string_view line : nativeCode.lines)
         if (line == "NULL_LINE") __builtin_trap();
 }
 

@@ -32,25 +32,48 @@ std::vector<std::string> ReadTextLines(const std::string& path) {
     return SplitTextLines(ReadFileBytes(ResolvePath(path)));
 }
 
-void WriteTextLinesAndClose(int fd, const std::vector<std::string>& lines) {
-    size_t size = 0;
-    for (const std::string& line : lines) size += line.size() + 2;
-    std::string text;
-    text.reserve(size);
-    for (const std::string& line : lines) {
-        text += line;
-        text += "\r\n";
-    }
-    size_t off = 0;
-    while (off < text.size()) {
-        ssize_t n = ::write(fd, text.data() + off, text.size() - off);
+namespace {
+
+// Writes the bytes whole; false with errno set when the file takes no more.
+bool WriteAll(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        ssize_t n = ::write(fd, bytes.data(), bytes.size());
         if (n < 0) {
             if (errno == EINTR) continue;
+            return false;
+        }
+        bytes.remove_prefix(static_cast<size_t>(n));
+    }
+    return true;
+}
+
+}  // namespace
+
+void WriteTextLinesAndClose(int fd, const std::vector<std::string_view>& lines) {
+    // the text goes out in pieces of about this size, never as one copy of the whole
+    constexpr size_t Piece = size_t(1) << 20;
+    std::string text;
+    text.reserve(Piece + 2);
+    auto flush = [&] {
+        if (!WriteAll(fd, text)) {
             int err = errno;
             ::close(fd);
             RaiseInOutError(err);
         }
-        off += static_cast<size_t>(n);
+        text.clear();
+    };
+    for (std::string_view line : lines) {
+        if (line.size() >= Piece) {
+            flush();
+            text.assign(line);
+            text += "\r\n";
+            flush();
+            continue;
+        }
+        if (text.size() + line.size() + 2 > Piece) flush();
+        text += line;
+        text += "\r\n";
     }
+    flush();
     if (::close(fd) != 0) RaiseInOutError(errno);
 }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 // Lines of a text file: a line ends at LF or CR LF; a CR that no LF follows is dropped;
@@ -11,4 +12,4 @@ std::vector<std::string> ReadTextLines(const std::string& path);
 std::vector<std::string> SplitTextLines(const std::string& text);
 // Writes each line followed by CR LF to an open file descriptor and closes it, also when
 // writing fails. Raises EInOutError.
-void WriteTextLinesAndClose(int fd, const std::vector<std::string>& lines);
+void WriteTextLinesAndClose(int fd, const std::vector<std::string_view>& lines);

@@ -30,7 +30,7 @@ void SetAnimateProperty(TAnimate* animate, const std::string& member) {
 
 }  // namespace
 
-void BuildAnimate(const std::string& name, const TLineArray& objects) {
+void BuildAnimate(const std::string& name, const TLineViews& objects) {
     BuildCommon<TAnimate, SetAnimateProperty>(name, objects, LastAnimate);
 }
 

@@ -80,10 +80,13 @@ TColor ColorByName(const std::string& name) {
 
 // ---- variable table ----
 
-void LoadVariables(const TLineArray& nativeCode, int first, int last) {
+namespace {
+
+template <class Lines>
+void LoadVariablesFrom(const Lines& nativeCode, int first, int last) {
     size_t count = 0;
     for (int i = first; i <= last; ++i) {
-        const std::string& line = nativeCode[static_cast<size_t>(i)];
+        const std::string line(nativeCode[static_cast<size_t>(i)]);
         if (IsVarLine(line) || IsVariableLine(line)) ++count;
     }
     VariableTable.clear();
@@ -91,7 +94,7 @@ void LoadVariables(const TLineArray& nativeCode, int first, int last) {
     LastEntryOfKey.clear();
 
     for (int i = first; i <= last; ++i) {
-        const std::string& line = nativeCode[static_cast<size_t>(i)];
+        const std::string line(nativeCode[static_cast<size_t>(i)]);
         if (IsVarLine(line) || IsVariableLine(line)) {
             VariableTable.push_back("$" + (IsVarLine(line) ? Middle(line, 5) : Middle(line, 10)));
             LastEntryOfKey[SplitAtEquals(VariableTable.back()).name] = VariableTable.size() - 1;
@@ -101,6 +104,14 @@ void LoadVariables(const TLineArray& nativeCode, int first, int last) {
             ScriptMessage(mkError, "Variable type no found, will be ignore");
         }
     }
+}
+
+}  // namespace
+
+void LoadVariables(const TLineArray& nativeCode, int first, int last) { LoadVariablesFrom(nativeCode, first, last); }
+
+void LoadVariableViews(const TLineViews& nativeCode, int first, int last) {
+    LoadVariablesFrom(nativeCode, first, last);
 }
 
 std::optional<std::string> GetVariable(const std::string& reference) {

@@ -30,6 +30,7 @@ TColor ColorByName(const std::string& name);
 // Fills the table from the VAR lines first..last (0-based, inclusive; empty when
 // first > last) and applies the system variables in their order.
 void LoadVariables(const TLineArray& nativeCode, int first, int last);
+void LoadVariableViews(const TLineViews& nativeCode, int first, int last);
 // Value of the last entry whose key equals the reference ("$" + name); none when
 // no entry matches.
 std::optional<std::string> GetVariable(const std::string& reference);

@@ -97,7 +97,24 @@ void SetCanvasRunner(TCanvasRunner runner) { CanvasRunner = runner; }
 
 // ---- section driver ----
 
-void RunNativeCode(TLineArray nativeCode) {
+namespace {
+
+template <class Lines>
+bool HasFormItemIn(const Lines& nativeCode, int first, int last) {
+    for (int i = first; i <= last; ++i) {
+        const std::string line(nativeCode[static_cast<size_t>(i)]);
+        const int64_t p = PosOrPastEnd("[", line);
+        if (LowerCase(Copy(line, 8, p - 9)) == "form") return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+void RunNativeCode(const TLineArray& nativeCode) { RunNativeCode(NativeCodeOf(nativeCode)); }
+
+void RunNativeCode(TNativeCode native) {
+    const TLineViews& nativeCode = native.lines;
     static const std::unordered_map<std::string_view, TMarker> markerOfText = [] {
         std::unordered_map<std::string_view, TMarker> map;
         for (const TMarkerText& m : MarkerTexts) map.emplace(m.text, m.marker);
@@ -106,7 +123,7 @@ void RunNativeCode(TLineArray nativeCode) {
     int index[MarkerCount];
     for (int& i : index) i = -1;
     for (size_t n = 0; n < nativeCode.size(); ++n) {
-        const std::string& line = nativeCode[n];
+        const std::string_view line = nativeCode[n];
         // Every marker begins "BEGIN " or "END " and is at most 18 characters long.
         if (line.size() > 18 || line.size() < 7 || (line[0] != 'B' && line[0] != 'E')) continue;
         auto it = markerOfText.find(line);
@@ -119,23 +136,16 @@ void RunNativeCode(TLineArray nativeCode) {
     const TBounds form = SectionBounds(index[mBeginForm], index[mEndForm]);
     const TBounds code = SectionBounds(index[mBeginCode], index[mEndCode]);
 
-    LoadVariables(nativeCode, vars.first, vars.last);
+    LoadVariableViews(nativeCode, vars.first, vars.last);
     BuildFormAndWidgets(nativeCode, items.first, items.last, objects.first, objects.last, form.first, form.last);
     RunCodeSection(nativeCode, code.first, code.last);
-    const bool hasForm = HasFormItem(nativeCode, items.first, items.last);
+    const bool hasForm = HasFormItemIn(nativeCode, items.first, items.last);
     // Nothing reads the native code from here on; the window's widgets are made next.
-    nativeCode = TLineArray();
+    native = TNativeCode();
     if (hasForm) ShowScriptForm();
 }
 
-bool HasFormItem(const TLineArray& nativeCode, int first, int last) {
-    for (int i = first; i <= last; ++i) {
-        const std::string& line = nativeCode[static_cast<size_t>(i)];
-        const int64_t p = PosOrPastEnd("[", line);
-        if (LowerCase(Copy(line, 8, p - 9)) == "form") return true;
-    }
-    return false;
-}
+bool HasFormItem(const TLineArray& nativeCode, int first, int last) { return HasFormItemIn(nativeCode, first, last); }
 
 void SetHostForm(bool hostMode, TForm* form) {
     HostMode = hostMode;
@@ -148,7 +158,8 @@ void SetObjectPath(const std::string& path) { ObjectPath = path; }
 
 // ---- items, window and widget creation, showing ----
 
-std::string ItemEntry(const std::string& itemLine) {
+std::string ItemEntry(std::string_view itemView) {
+    const std::string itemLine(itemView);
     const int64_t p = PosOrPastEnd("[", itemLine);
     // A line too short for a 7th character gets a blank in its place.
     const char lead = itemLine.size() >= 7 ? itemLine[6] : ' ';
@@ -160,7 +171,7 @@ std::string ItemEntry(const std::string& itemLine) {
 namespace {
 
 // The items in order, their objects' blocks looked up in lines[first, end) of `lines`.
-void CreateItemsFrom(const TLineArray& items, const TLineArray& lines, size_t first, size_t end, bool formFlag) {
+void CreateItemsFrom(const TLineArray& items, const TLineViews& lines, size_t first, size_t end, bool formFlag) {
     // Every builder of this run finds its object's block through one index.
     const TObjectIndexScope index(lines, first, end);
     for (const std::string& entry : items) {
@@ -180,14 +191,14 @@ void CreateItemsFrom(const TLineArray& items, const TLineArray& lines, size_t fi
 
 }  // namespace
 
-void BuildFormAndWidgets(const TLineArray& nativeCode, int itemsFirst, int itemsLast, int objectsFirst,
+void BuildFormAndWidgets(const TLineViews& nativeCode, int itemsFirst, int itemsLast, int objectsFirst,
                          int objectsLast, int formFirst, int formLast) {
     TLineArray items;
     if (itemsLast >= itemsFirst) items.reserve(static_cast<size_t>(itemsLast - itemsFirst + 1));
     for (int i = itemsFirst; i <= itemsLast; ++i) items.push_back(ItemEntry(nativeCode[static_cast<size_t>(i)]));
     // The FORM section's lines are collected by nothing: only its opening line counts.
     bool formFlag = false;
-    for (const std::string& line : nativeCode)
+    for (std::string_view line : nativeCode)
         if (line == "BEGIN FORM") formFlag = true;
     // The OBJECTS section is read where it stands in the native code.
     const size_t objectsEnd = objectsLast >= objectsFirst ? static_cast<size_t>(objectsLast) + 1 : 0;
@@ -196,7 +207,8 @@ void BuildFormAndWidgets(const TLineArray& nativeCode, int itemsFirst, int items
 }
 
 void CreateItems(const TLineArray& items, const TLineArray& objects, bool formFlag) {
-    CreateItemsFrom(items, objects, 0, objects.size(), formFlag);
+    const TLineViews lines = ViewsOf(objects);
+    CreateItemsFrom(items, lines, 0, lines.size(), formFlag);
 }
 
 void SetRuntimeForm(TForm* form) { RuntimeForm.reset(form); }
@@ -240,9 +252,9 @@ TCodeStatement ParseCodeStatement(const std::string& line, bool czechNames) {
     return {};
 }
 
-void RunCodeSection(const TLineArray& nativeCode, int first, int last) {
+void RunCodeSection(const TLineViews& nativeCode, int first, int last) {
     for (int i = first; i <= last; ++i) {
-        const TCodeStatement s = ParseCodeStatement(nativeCode[static_cast<size_t>(i)], GetCzechNames());
+        const TCodeStatement s = ParseCodeStatement(std::string(nativeCode[static_cast<size_t>(i)]), GetCzechNames());
         // Without a script window (none configured, or destroyed) only "destroy" of a
         // widget still acts; the canvas, closing and enabling are skipped.
         TForm* form = RuntimeForm.get();

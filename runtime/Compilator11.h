@@ -21,17 +21,19 @@ using TCanvasRunner = void (*)(TForm* form, const std::string& command);
 void SetCanvasRunner(TCanvasRunner runner);
 
 // ---- section driver ----
-void RunNativeCode(TLineArray nativeCode);
+void RunNativeCode(TNativeCode nativeCode);
+// The same on lines given as strings.
+void RunNativeCode(const TLineArray& nativeCode);
 bool HasFormItem(const TLineArray& nativeCode, int first, int last);
 void SetHostForm(bool hostMode, TForm* form);
 std::string GetObjectPath();
 void SetObjectPath(const std::string& path);
 
 // ---- items, window and widget creation, showing ----
-void BuildFormAndWidgets(const TLineArray& nativeCode, int itemsFirst, int itemsLast, int objectsFirst,
+void BuildFormAndWidgets(const TLineViews& nativeCode, int itemsFirst, int itemsLast, int objectsFirst,
                          int objectsLast, int formFirst, int formLast);
 // Item entry of an item line: its 7th character, the kind, "@", the name.
-std::string ItemEntry(const std::string& itemLine);
+std::string ItemEntry(std::string_view itemLine);
 void CreateItems(const TLineArray& items, const TLineArray& objects, bool formFlag);
 void SetRuntimeForm(TForm* form);
 // The script window; null when there is none (never configured, or destroyed).
@@ -48,5 +50,5 @@ struct TCodeStatement {
 };
 // What a CODE line asks for and its operand; skNone for lines that are ignored.
 TCodeStatement ParseCodeStatement(const std::string& line, bool czechNames);
-void RunCodeSection(const TLineArray& nativeCode, int first, int last);
+void RunCodeSection(const TLineViews& nativeCode, int first, int last);
 void EnableFeature(TForm* form, const std::string& operand);

@@ -43,7 +43,7 @@ void SetImageEvent(TImage* image, const std::string& member) {
 
 }  // namespace
 
-void BuildImage(const std::string& name, const TLineArray& objects) {
+void BuildImage(const std::string& name, const TLineViews& objects) {
     BuildCommon<TImage, SetImageProperty, SetImageEvent>(name, objects, LastImage);
 }
 

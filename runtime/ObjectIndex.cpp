@@ -20,15 +20,18 @@ std::string_view MarkerName(std::string_view line, std::string_view suffix) {
     return line.substr(3, line.size() - 3 - suffix.size());
 }
 
+// The text from the n-th character (1-based) on.
+std::string From(std::string_view line, size_t n) { return std::string(line.substr(std::min(n - 1, line.size()))); }
+
 TBlockLines Between(size_t start, size_t end, bool hasEnd, size_t listEnd) {
     if (hasEnd && end < start) return TBlockLines{};
     return TBlockLines{start + 1, hasEnd ? end : listEnd};
 }
 }  // namespace
 
-TObjectIndex::TObjectIndex(const TLineArray& objects) : TObjectIndex(objects, 0, objects.size()) {}
+TObjectIndex::TObjectIndex(const TLineViews& objects) : TObjectIndex(objects, 0, objects.size()) {}
 
-TObjectIndex::TObjectIndex(const TLineArray& lines, size_t first, size_t end)
+TObjectIndex::TObjectIndex(const TLineViews& lines, size_t first, size_t end)
     : objects_(lines), end_(std::min(end, lines.size())) {
     for (size_t i = first; i < end_; ++i) {
         const std::string_view line = lines[i];
@@ -47,7 +50,7 @@ TBlockLines TObjectIndex::Block(const std::string& name) const {
     return Between(s->second, e == ends_.end() ? 0 : e->second, e != ends_.end(), end_);
 }
 
-TBlockLines WalkForBlock(const TLineArray& objects, const std::string& name) {
+TBlockLines WalkForBlock(const TLineViews& objects, const std::string& name) {
     const std::string start = "OBJ" + UpperCase(name) + " START";
     const std::string end = "OBJ" + UpperCase(name) + " END";
     bool inside = false;
@@ -63,23 +66,23 @@ TBlockLines WalkForBlock(const TLineArray& objects, const std::string& name) {
     return inside ? TBlockLines{first, objects.size()} : TBlockLines{};
 }
 
-TObjectIndexScope::TObjectIndexScope(const TLineArray& objects) : index_(objects), previous_(ActiveIndex) {
+TObjectIndexScope::TObjectIndexScope(const TLineViews& objects) : index_(objects), previous_(ActiveIndex) {
     ActiveIndex = &index_;
 }
 
-TObjectIndexScope::TObjectIndexScope(const TLineArray& lines, size_t first, size_t end)
+TObjectIndexScope::TObjectIndexScope(const TLineViews& lines, size_t first, size_t end)
     : index_(lines, first, end), previous_(ActiveIndex) {
     ActiveIndex = &index_;
 }
 
 TObjectIndexScope::~TObjectIndexScope() { ActiveIndex = previous_; }
 
-TBlockLines ObjectBlock(const TLineArray& objects, const std::string& name) {
+TBlockLines ObjectBlock(const TLineViews& objects, const std::string& name) {
     if (ActiveIndex && &ActiveIndex->Objects() == &objects) return ActiveIndex->Block(name);
     return WalkForBlock(objects, name);
 }
 
-bool IsPropertyLine(const std::string& line) { return line.compare(0, 8, "property") == 0; }
-bool IsEventLine(const std::string& line) { return line.compare(0, 5, "event") == 0; }
-std::string PropertyMember(const std::string& line) { return Copy(line, 10, ToEnd); }
-std::string EventMember(const std::string& line) { return Copy(line, 7, ToEnd); }
+bool IsPropertyLine(std::string_view line) { return line.compare(0, 8, "property") == 0; }
+bool IsEventLine(std::string_view line) { return line.compare(0, 5, "event") == 0; }
+std::string PropertyMember(std::string_view line) { return From(line, 10); }
+std::string EventMember(std::string_view line) { return From(line, 7); }

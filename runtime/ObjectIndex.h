@@ -21,29 +21,29 @@ struct TBlockLines {
 // where it stands); blocks are given as indices into the array.
 class TObjectIndex {
 public:
-    explicit TObjectIndex(const TLineArray& objects);
-    TObjectIndex(const TLineArray& lines, size_t first, size_t end);
-    const TLineArray& Objects() const { return objects_; }
+    explicit TObjectIndex(const TLineViews& objects);
+    TObjectIndex(const TLineViews& lines, size_t first, size_t end);
+    const TLineViews& Objects() const { return objects_; }
     // The lines that the walk from the list's first line applies for the name (as the
     // item wrote it; upper-cased here): after its first start marker, up to its first end
     // marker or to the end of the list; nothing when the end marker comes first.
     TBlockLines Block(const std::string& name) const;
 
 private:
-    const TLineArray& objects_;
+    const TLineViews& objects_;
     size_t end_;
     std::unordered_map<std::string_view, size_t> starts_;
     std::unordered_map<std::string_view, size_t> ends_;
 };
 
 // The same lines found by walking the list (for lists without an index).
-TBlockLines WalkForBlock(const TLineArray& objects, const std::string& name);
+TBlockLines WalkForBlock(const TLineViews& objects, const std::string& name);
 
 // While a scope lives, ObjectBlock answers for its list from one index.
 class TObjectIndexScope {
 public:
-    explicit TObjectIndexScope(const TLineArray& objects);
-    TObjectIndexScope(const TLineArray& lines, size_t first, size_t end);
+    explicit TObjectIndexScope(const TLineViews& objects);
+    TObjectIndexScope(const TLineViews& lines, size_t first, size_t end);
     ~TObjectIndexScope();
     TObjectIndexScope(const TObjectIndexScope&) = delete;
     TObjectIndexScope& operator=(const TObjectIndexScope&) = delete;
@@ -55,10 +55,10 @@ private:
 
 // The block of the name in the list: through the index of the scope that covers the
 // list, else by a walk.
-TBlockLines ObjectBlock(const TLineArray& objects, const std::string& name);
+TBlockLines ObjectBlock(const TLineViews& objects, const std::string& name);
 
 // The member line kinds of a block: the member text after "property " / "event ".
-bool IsPropertyLine(const std::string& line);
-bool IsEventLine(const std::string& line);
-std::string PropertyMember(const std::string& line);
-std::string EventMember(const std::string& line);
+bool IsPropertyLine(std::string_view line);
+bool IsEventLine(std::string_view line);
+std::string PropertyMember(std::string_view line);
+std::string EventMember(std::string_view line);

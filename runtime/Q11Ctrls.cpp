@@ -24,7 +24,7 @@ TUnownedWidgets Unowned;
 
 struct TWidgetKind {
     const char* kind;
-    void (*build)(const std::string& name, const TLineArray& objects);
+    void (*build)(const std::string& name, const TLineViews& objects);
     void (*destroy)(TComponent* found);
 };
 
@@ -49,7 +49,7 @@ void SetWidgetParent(TForm* form) { WidgetParent.reset(form); }
 
 TForm* GetWidgetParent() { return WidgetParent.get(); }
 
-void BuildWidget(const std::string& kind, const std::string& name, const TLineArray& objects) {
+void BuildWidget(const std::string& kind, const std::string& name, const TLineViews& objects) {
     SetCurrentForm(WidgetParent.get());
     if (const TWidgetKind* k = KindOf(kind)) k->build(name, objects);
 }
@@ -67,13 +67,13 @@ TComponent* WidgetOwner() { return WidgetParent.get(); }
 
 void KeepUnownedWidget(TControl* widget) { Unowned.widgets.emplace_back(widget); }
 
-void NameAndApplyBlock(TControl* widget, const std::string& name, const TLineArray& objects, TMemberSetter property,
+void NameAndApplyBlock(TControl* widget, const std::string& name, const TLineViews& objects, TMemberSetter property,
                        TMemberSetter event) {
     TWeak<TControl> alive(widget);
     widget->SetName(name);
     const TBlockLines block = ObjectBlock(objects, name);
     for (size_t i = block.first; i < block.last && alive; ++i) {
-        const std::string& line = objects[i];
+        const std::string_view line = objects[i];
         if (IsPropertyLine(line)) {
             property(widget, PropertyMember(line));
             if (alive) ParentStep(widget);

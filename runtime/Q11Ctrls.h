@@ -10,5 +10,5 @@ class TForm;
 // Owner and parent of the widgets built from now on.
 void SetWidgetParent(TForm* form);
 TForm* GetWidgetParent();
-void BuildWidget(const std::string& kind, const std::string& name, const TLineArray& objects);
+void BuildWidget(const std::string& kind, const std::string& name, const TLineViews& objects);
 void DestroyWidget(const std::string& kind, const std::string& name);

@@ -25,25 +25,25 @@ TFormBorderStyle BorderStyleByName(const std::string& value) {
 }
 }  // namespace
 
-void ApplyObjectToForm(TForm* form, const std::string& name, const TLineArray& objects) {
+void ApplyObjectToForm(TForm* form, const std::string& name, const TLineViews& objects) {
     ScriptForm.reset(form);
     ApplyFormObject(name, objects);
 }
 
-void CreateFormFromObject(const std::string& name, const TLineArray& objects) {
+void CreateFormFromObject(const std::string& name, const TLineViews& objects) {
     std::unique_ptr<TForm> form(new TForm(nullptr));
     form->SetName(name);
     ScriptForm.reset(form.release());
     ApplyFormObject(name, objects);
 }
 
-void ApplyFormObject(const std::string& name, const TLineArray& objects) {
+void ApplyFormObject(const std::string& name, const TLineViews& objects) {
     SetRuntimeForm(ScriptForm.get());
     SetWidgetParent(ScriptForm.get());
 
     const TBlockLines block = ObjectBlock(objects, name);
     for (size_t i = block.first; i < block.last; ++i) {
-        const std::string& line = objects[i];
+        const std::string_view line = objects[i];
         if (IsPropertyLine(line))
             SetFormProperty(PropertyMember(line));
         else if (IsEventLine(line))

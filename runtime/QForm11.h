@@ -7,9 +7,9 @@
 
 class TForm;
 
-void ApplyObjectToForm(TForm* form, const std::string& name, const TLineArray& objects);
-void CreateFormFromObject(const std::string& name, const TLineArray& objects);
-void ApplyFormObject(const std::string& name, const TLineArray& objects);
+void ApplyObjectToForm(TForm* form, const std::string& name, const TLineViews& objects);
+void CreateFormFromObject(const std::string& name, const TLineViews& objects);
+void ApplyFormObject(const std::string& name, const TLineViews& objects);
 // Member text: name "=" value and a final character.
 void SetFormProperty(const std::string& member);
 void SetFormEvent(const std::string& member);

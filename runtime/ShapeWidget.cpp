@@ -71,7 +71,7 @@ void SetShapeProperty(TShape* shape, const std::string& member) {
 
 }  // namespace
 
-void BuildShape(const std::string& name, const TLineArray& objects) {
+void BuildShape(const std::string& name, const TLineViews& objects) {
     BuildCommon<TShape, SetShapeProperty>(name, objects, LastShape);
 }
 

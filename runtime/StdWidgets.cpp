@@ -125,19 +125,19 @@ void SetEditEvent(TEdit* edit, const std::string& member) {
 
 }  // namespace
 
-void BuildLabel(const std::string& name, const TLineArray& objects) {
+void BuildLabel(const std::string& name, const TLineViews& objects) {
     BuildCommon<TLabel, SetLabelProperty, SetLabelEvent>(name, objects, LastLabel);
 }
 
-void BuildButton(const std::string& name, const TLineArray& objects) {
+void BuildButton(const std::string& name, const TLineViews& objects) {
     BuildCommon<TButton, SetButtonProperty, SetButtonEvent>(name, objects, LastButton);
 }
 
-void BuildSpeedButton(const std::string& name, const TLineArray& objects) {
+void BuildSpeedButton(const std::string& name, const TLineViews& objects) {
     BuildCommon<TSpeedButton, SetSpeedButtonProperty, SetSpeedButtonEvent>(name, objects, LastSpeedButton);
 }
 
-void BuildEdit(const std::string& name, const TLineArray& objects) {
+void BuildEdit(const std::string& name, const TLineViews& objects) {
     BuildCommon<TEdit, SetEditProperty, SetEditEvent>(name, objects, LastEdit);
 }
 

@@ -13,13 +13,13 @@
 #include <string>
 
 // ---- the builders of the seven kinds, given the widget name and the object list ----
-void BuildLabel(const std::string& name, const TLineArray& objects);
-void BuildImage(const std::string& name, const TLineArray& objects);
-void BuildButton(const std::string& name, const TLineArray& objects);
-void BuildSpeedButton(const std::string& name, const TLineArray& objects);
-void BuildEdit(const std::string& name, const TLineArray& objects);
-void BuildShape(const std::string& name, const TLineArray& objects);
-void BuildAnimate(const std::string& name, const TLineArray& objects);
+void BuildLabel(const std::string& name, const TLineViews& objects);
+void BuildImage(const std::string& name, const TLineViews& objects);
+void BuildButton(const std::string& name, const TLineViews& objects);
+void BuildSpeedButton(const std::string& name, const TLineViews& objects);
+void BuildEdit(const std::string& name, const TLineViews& objects);
+void BuildShape(const std::string& name, const TLineViews& objects);
+void BuildAnimate(const std::string& name, const TLineViews& objects);
 
 // ---- the destroy step per kind: the class test and the destruction ----
 // found is the component that the script window owns with the name, or null. A
@@ -49,7 +49,7 @@ void KeepUnownedWidget(TControl* widget);
 
 // Names the widget (the platform's naming errors), then applies the name's block: each property line's member text to property followed
 // by the parent step, each event line's member text to event (skipped when null).
-void NameAndApplyBlock(TControl* widget, const std::string& name, const TLineArray& objects, TMemberSetter property,
+void NameAndApplyBlock(TControl* widget, const std::string& name, const TLineViews& objects, TMemberSetter property,
                        TMemberSetter event);
 
 template <class W, void (*Setter)(W*, const std::string&)>
@@ -60,7 +60,7 @@ void CallSetter(TControl* widget, const std::string& member) {
 // The common builder: creates W with the script window as owner, stores it in last,
 // names it and applies its block with the kind's setters.
 template <class W, void (*Property)(W*, const std::string&), void (*Event)(W*, const std::string&) = nullptr>
-W* BuildCommon(const std::string& name, const TLineArray& objects, TWeak<W>& last) {
+W* BuildCommon(const std::string& name, const TLineViews& objects, TWeak<W>& last) {
     W* widget = new W(WidgetOwner());
     if (!widget->Owner()) KeepUnownedWidget(widget);
     last.reset(widget);

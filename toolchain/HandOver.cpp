@@ -7,7 +7,7 @@ TNativeCodeReceiver Receiver = nullptr;
 TNativeCodeReceiver Runner = nullptr;
 }  // namespace
 
-void HandOverNativeCode(TLineArray nativeCode) {
+void HandOverNativeCode(TNativeCode nativeCode) {
     if (Receiver)
         Receiver(std::move(nativeCode));
     else if (Runner)

@@ -5,9 +5,9 @@
 
 #include "LineArray.h"
 
-using TNativeCodeReceiver = void (*)(TLineArray nativeCode);
+using TNativeCodeReceiver = void (*)(TNativeCode nativeCode);
 
-void HandOverNativeCode(TLineArray nativeCode);
+void HandOverNativeCode(TNativeCode nativeCode);
 // Sets the receiver (null: the runner again) and returns the one set before.
 TNativeCodeReceiver SetNativeCodeReceiver(TNativeCodeReceiver receiver);
 // Sets the runner of the native code.

@@ -54,31 +54,28 @@ TFILELOADED ReadScriptLines(const std::string& name) {
     return LinesOf(ReadScriptViews(name, store));
 }
 
-TLineViews ReadScriptViews(const std::string& name, TTextStore& store) {
+TLineViews ReadScriptViews(const std::string& name, TTextStore& store, const TAdmitSize& admit) {
     const bool mainScript = name == ScriptLoadName;
     if (mainScript) {
         // A main script found nowhere reads as no lines, so the name check fails.
         ScriptName.clear();
         if (!ScriptFound) return TLineViews();
     }
-    TLineViews file = mainScript ? TakeScriptViews(ScriptPath, store) : ReadLineViews(store, name);
+    TLineViews file = mainScript ? TakeScriptViews(ScriptPath, store)
+                      : admit    ? ReadLineViewsWithin(store, name, admit)
+                                 : ReadLineViews(store, name);
     auto hash = [&](std::string_view line) { return !mainScript && !line.empty() && line[0] == '#'; };
 
-    // First pass: count what stays and record the declared name.
-    size_t count = 0;
-    for (std::string_view line : file) {
-        if (hash(line)) continue;
-        if (IsScriptNameLine(line)) (mainScript ? ScriptName : IncludedScriptName) = DeclaredName(line);
-        if (!IsBlankLine(line)) ++count;
-    }
+    // The declared name first: the last script name line.
+    for (size_t i = file.size(); i-- > 0;)
+        if (!hash(file[i]) && IsScriptNameLine(file[i])) {
+            (mainScript ? ScriptName : IncludedScriptName) = DeclaredName(file[i]);
+            break;
+        }
     // An include file contributes only when it declares the main script's name.
     if (!mainScript && IncludedScriptName != ScriptName) return TLineViews();
-
-    TLineViews kept;
-    kept.reserve(count);
-    for (std::string_view line : file)
-        if (!hash(line) && !IsBlankLine(line)) kept.push_back(line);
-    return kept;
+    KeepLines(file, [&](std::string_view line) { return !hash(line) && !IsBlankLine(line); });
+    return file;
 }
 
 bool NamespaceMatchesFileName() {

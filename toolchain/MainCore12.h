@@ -18,7 +18,8 @@ TLineViews LoadScriptViews(const std::string& name, TTextStore& store);
 void ResolveScriptPath(const std::string& name);
 // The main script ("@SCRIPTLOAD") or an include file (a path), without blank lines.
 TFILELOADED ReadScriptLines(const std::string& name);
-TLineViews ReadScriptViews(const std::string& name, TTextStore& store);
+// An include file is read only when `admit` takes its size.
+TLineViews ReadScriptViews(const std::string& name, TTextStore& store, const TAdmitSize& admit = nullptr);
 // The main script's file name equals its declared name + ".tvo", ignoring ASCII case.
 bool NamespaceMatchesFileName();
 // Beside the main script, program folder, samples folder, as given. True when found.

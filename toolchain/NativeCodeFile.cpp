@@ -4,6 +4,8 @@
 #include "TextFile.h"
 
 #include <cerrno>
+#include <chrono>
+#include <ctime>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -65,23 +67,38 @@ bool OwnPlainFile(const struct stat& st) {
     return S_ISREG(st.st_mode) && st.st_uid == ::geteuid() && st.st_nlink == 1;
 }
 
-// Opens and locks the file, made when missing. Readers are welcome; a second writer is
-// refused until this one closes. Retries when another writer replaced the file between
-// the open and the lock.
+// How long a writer waits for the lock that another run holds.
+constexpr auto LockWait = std::chrono::seconds(5);
+
+// Opens and locks the file, made when missing. Readers are welcome; a second writer waits
+// for the first one to close, and is refused when that takes longer than LockWait. The
+// checks are made on the locked descriptor: when another writer replaced the file between
+// the open and the lock, the file now under the name is opened again.
 int OpenLocked(int dfd, const std::string& name) {
-    for (int attempt = 0;; ++attempt) {
+    const auto deadline = std::chrono::steady_clock::now() + LockWait;
+    for (;;) {
         int fd = ::openat(dfd, name.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
         if (fd < 0) Fail(-1, errno);
         struct stat st;
         if (::fstat(fd, &st) != 0) Fail(fd, errno);
-        if (!OwnPlainFile(st)) Fail(fd, EACCES);
-        if (::flock(fd, LOCK_EX | LOCK_NB) != 0) Fail(fd, errno);
+        // a planted file is refused at once, not waited for
+        if (!S_ISREG(st.st_mode) || st.st_uid != ::geteuid()) Fail(fd, EACCES);
+        while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+            const int err = errno;
+            if (err == EINTR) continue;
+            if (err != EWOULDBLOCK || std::chrono::steady_clock::now() > deadline) Fail(fd, err);
+            const struct timespec pause = {0, 2000000};
+            ::nanosleep(&pause, nullptr);
+        }
+        if (::fstat(fd, &st) != 0) Fail(fd, errno);
         struct stat now;
         if (::fstatat(dfd, name.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0 && now.st_dev == st.st_dev &&
-            now.st_ino == st.st_ino)
+            now.st_ino == st.st_ino) {
+            if (!OwnPlainFile(st)) Fail(fd, EACCES);
             return fd;
-        if (attempt == 3) Fail(fd, EAGAIN);
+        }
         ::close(fd);
+        if (std::chrono::steady_clock::now() > deadline) Fail(-1, EAGAIN);
     }
 }
 
@@ -89,7 +106,7 @@ int OpenLocked(int dfd, const std::string& name) {
 
 std::string NativeCodeFileName() { return ResolvePathBelow(NativeCodeFolder(), NativeCodeName); }
 
-void WriteNativeCodeFile(const TLineArray& nativeCode) {
+void WriteNativeCodeFile(const TLineViews& nativeCode) {
     const std::string folder = NativeCodeFolder();
     const std::string name = ExtractFileName(ResolvePathBelow(folder, NativeCodeName));
     const std::string newName = name + NewSuffix;

@@ -6,6 +6,6 @@
 #include <string>
 
 // Writes every line followed by CR LF, replacing the file. Raises EInOutError.
-void WriteNativeCodeFile(const TLineArray& nativeCode);
+void WriteNativeCodeFile(const TLineViews& nativeCode);
 // The file that WriteNativeCodeFile writes, as a native path.
 std::string NativeCodeFileName();

@@ -3,10 +3,12 @@
 #include "CMessages.h"
 #include "Forms.h"
 #include "ScriptLinker.h"
+#include "ScriptRules.h"
 #include "SysUtils.h"
 #include "linker12.h"
 
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -24,6 +26,16 @@ std::string FindProjectHead(const Lines& lines) {
 
 bool IsRunnableKind(const std::string& kind) { return kind == "TVK_SCRIPT" || kind == "TVK_SCBETA"; }
 
+// The main script's text, unread when it is larger than the included text may be: the
+// load then stops with the include bound's message.
+std::optional<std::string> ReadMainScript(const std::string& path) {
+    return ReadFileWithin(path, [&](uint64_t size) {
+        if (size <= static_cast<uint64_t>(MaxIncludedBytes)) return true;
+        StopLoading("More than " + MaxIncludedText + " of included text: " + path);
+        return false;
+    });
+}
+
 void ForgetScriptLines() {
     ReadText.reset();
     ReadViews = TLineViews();
@@ -33,14 +45,15 @@ void ForgetScriptLines() {
 }  // namespace
 
 std::string ReadProjectHead(const std::string& path) {
-    std::string text = ReadFileBytes(ResolvePath(path));
-    return FindProjectHead(SplitTextViews(text));
+    std::optional<std::string> text = ReadMainScript(path);
+    return text ? FindProjectHead(SplitTextViews(*text)) : std::string();
 }
 
 TLineViews TakeScriptViews(const std::string& path, TTextStore& store) {
     if (!ReadText || path != ReadPath) {
         ForgetScriptLines();
-        return ReadLineViews(store, path);
+        std::optional<std::string> text = ReadMainScript(path);
+        return text ? SplitTextViews(store.Keep(std::move(*text))) : TLineViews();
     }
     store.Keep(std::move(ReadText));
     TLineViews views = std::move(ReadViews);
@@ -104,7 +117,10 @@ int CheckScriptHead(const std::string& head) {
 
 void CompileScript(const std::string& path) {
     // The file is read once: the pipeline takes the lines that the head check read.
-    ReadText = std::make_unique<std::string>(ReadFileBytes(ResolvePath(path)));
+    ResetLoadingStopped();
+    std::optional<std::string> text = ReadMainScript(path);
+    if (!text) return;
+    ReadText = std::make_unique<std::string>(std::move(*text));
     ReadViews = SplitTextViews(*ReadText);
     ReadPath = path;
     const std::string head = FindProjectHead(ReadViews);

@@ -12,7 +12,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <string_view>
-#include <sys/stat.h>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -29,13 +28,29 @@ void Report(bool silent, const char* text) {
 // Texts of the link's files, while their lines are views.
 TTextStore LinkTexts;
 
-void DropHashLines(TLineViews& lines) {
-    KeepLines(lines, [](std::string_view l) { return !l.empty() && l[0] != '#'; });
-}
+// The four reductions in their order.
+enum class TReduction { Hash, Trim, Cut, Comments };
 
-void DropComments(TLineViews& lines) {
+// The reductions from `first` on, in one pass: each line goes through them in turn, which
+// leaves what a pass per reduction would.
+void Reduce(TLineViews& lines, TReduction first) {
     bool inComment = false;
-    KeepLines(lines, [&](std::string_view l) { return KeepOutsideComment(l, inComment); });
+    KeepLines(lines, [&](std::string_view& l) {
+        switch (first) {
+        case TReduction::Hash:
+            if (l.empty() || l[0] == '#') return false;
+            [[fallthrough]];
+        case TReduction::Trim:
+            TrimLine(l);
+            [[fallthrough]];
+        case TReduction::Cut:
+            CutLine(l);
+            [[fallthrough]];
+        case TReduction::Comments:
+            break;
+        }
+        return KeepOutsideComment(l, inComment);
+    });
 }
 
 // An include problem: the link stops with an error on the linker channel and a box that
@@ -98,13 +113,17 @@ protected:
                 return false;
             }
         }
-        struct stat st;
-        if (::stat(ResolvePath(path).c_str(), &st) == 0 && !CountIncludedText(st.st_size)) {
+        // the size counts before the file is read
+        bool refused = false;
+        lines = ReadLineViewsWithin(LinkTexts, path, [&](uint64_t size) {
+            refused = !CountIncludedText(static_cast<int64_t>(size));
+            return !refused;
+        });
+        if (refused) {
             StopLink("More than " + MaxIncludedText + " of included text: " + path);
             return false;
         }
         origin = AddOrigin(path, blockOrigin);
-        lines = ReadLineViews(LinkTexts, path);
         return true;
     }
 
@@ -118,15 +137,6 @@ protected:
 };
 
 TLinkerIncludes LinkerIncludes;
-
-// The pieces joined into one string, allocated once.
-template <class... T>
-std::string Concat(const T&... parts) {
-    std::string out;
-    out.reserve((std::string_view(parts).size() + ...));
-    (out.append(std::string_view(parts)), ...);
-    return out;
-}
 
 }  // namespace
 
@@ -164,35 +174,32 @@ void StartLinking(TLineViews lines) {
     PrepareForLinking(std::move(lines));
 }
 
-void PrepareForLinking(TLineViews lines) {
-    Report(IncludeRerun, "Prepair for linking code");
-    DropHashLines(lines);
-    ReduceWhitespace(std::move(lines));
-}
+namespace {
 
-void ReduceWhitespace(TLineViews lines) {
-    Report(IncludeRerun, "    Reducing tab and spacebar chars");
-    for (std::string_view& line : lines) TrimLine(line);
-    if (!IncludeRerun) UpdateLinkerOutput();
-    ReduceAfterSemicolon(std::move(lines));
-}
-
-void ReduceAfterSemicolon(TLineViews lines) {
-    Report(IncludeRerun, "    Reducing chars over ;");
-    for (std::string_view& line : lines) CutLine(line);
-    if (!IncludeRerun) UpdateLinkerOutput();
-    ReduceComments(std::move(lines));
-}
-
-void ReduceComments(TLineViews lines) {
+// The reductions from `first` on: their reports in order, then one pass over the lines,
+// then the include blocks or the containers.
+void ReduceFrom(TLineViews lines, TReduction first) {
+    if (first <= TReduction::Trim) Report(IncludeRerun, "    Reducing tab and spacebar chars");
+    if (first <= TReduction::Cut) Report(IncludeRerun, "    Reducing chars over ;");
     Report(IncludeRerun, "    Reducing all comments");
-    DropComments(lines);
+    Reduce(lines, first);
     if (!IncludeRerun) UpdateLinkerOutput();
     if (HasIncludeDirective(lines))
         ExpandIncludes(std::move(lines));
     else
         PrepareContainers(std::move(lines));
 }
+
+}  // namespace
+
+void PrepareForLinking(TLineViews lines) {
+    Report(IncludeRerun, "Prepair for linking code");
+    ReduceFrom(std::move(lines), TReduction::Hash);
+}
+
+void ReduceWhitespace(TLineViews lines) { ReduceFrom(std::move(lines), TReduction::Trim); }
+void ReduceAfterSemicolon(TLineViews lines) { ReduceFrom(std::move(lines), TReduction::Cut); }
+void ReduceComments(TLineViews lines) { ReduceFrom(std::move(lines), TReduction::Comments); }
 
 bool HasIncludeDirective(const TLineViews& lines) {
     for (std::string_view line : lines)
@@ -208,12 +215,11 @@ void ExpandIncludes(TLineViews lines) {
     PrepareContainers(std::move(lines));
 }
 
-// The lines become strings here, each made once, their tags kept apart.
+// The tags are kept apart from here on; the lines stay views into their texts.
 void PrepareContainers(TLineViews lines) {
     LinkerMessage(mkInformation, "   Prepiring containers");
-    TTaggedText tagged = TagContainerLinesApart(lines, false);
-    lines = TLineViews();
-    LinkTexts.Clear();
+    TTaggedText tagged = TagContainerLinesApart(std::move(lines), false, std::move(LinkTexts));
+    LinkTexts = TTextStore();
     AfterTagging(std::move(tagged));
 }
 
@@ -247,10 +253,7 @@ std::string IncludeEntryFile(const std::string& entry) {
 
 TLineArray ReduceLines(TLineArray lines) {
     TLineViews views = ViewsOf(lines);
-    DropHashLines(views);
-    for (std::string_view& line : views) TrimLine(line);
-    for (std::string_view& line : views) CutLine(line);
-    DropComments(views);
+    Reduce(views, TReduction::Hash);
     return LinesOf(views);
 }
 
@@ -261,10 +264,10 @@ TLineArray TagContainers(TLineArray lines) {
 
 void PrepareContainers(TLineArray lines) {
     LinkerMessage(mkInformation, "   Prepiring containers");
-    AfterTagging(TTaggedText{TagContainers(std::move(lines)), {}});
+    AfterTagging(TaggedInPlace(TagContainers(std::move(lines))));
 }
 
-void UnwrapItemsWithoutObjects(TLineArray lines) { UnwrapItemsWithoutObjects(TTaggedText{std::move(lines), {}}); }
+void UnwrapItemsWithoutObjects(TLineArray lines) { UnwrapItemsWithoutObjects(TaggedInPlace(std::move(lines))); }
 
 void UnwrapItemsWithoutObjects(TTaggedText text) {
     for (size_t i = 0; i < text.lines.size(); ++i)
@@ -273,15 +276,15 @@ void UnwrapItemsWithoutObjects(TTaggedText text) {
             return;
         }
     for (size_t i = 0; i < text.lines.size(); ++i) {
-        std::string& line = text.lines[i];
-        // a line tagged apart holds its text already
+        std::string_view& line = text.lines[i];
+        // a line tagged apart holds its text already; characters 7 to the last but one
         if (PlaceTag(text, i) == TContainerTag::Items && text.TagAt(i) == TContainerTag::None)
-            line = Copy(line, 7, Length(line) - 7);
+            line = line.size() > 7 ? line.substr(6, line.size() - 7) : std::string_view();
     }
-    FinalizeLinking(std::move(text.lines));
+    FinalizeLinking(TNativeCode{std::move(text.lines), std::move(text.texts)});
 }
 
-void SplitContainers(TLineArray lines) { SplitContainers(TTaggedText{std::move(lines), {}}); }
+void SplitContainers(TLineArray lines) { SplitContainers(TaggedInPlace(std::move(lines))); }
 
 void SplitContainers(TTaggedText text) {
     using TTag = TContainerTag;
@@ -299,7 +302,7 @@ void SplitContainers(TTaggedText text) {
         else if (tag == TTag::Object && !closing(i))
             ++objectCount;
     }
-    TLineArray items, objects;
+    TLineViews items, objects;
     items.reserve(itemCount);
     objects.reserve(objectCount + 1);
     bool singular = false;  // the last closing line met
@@ -318,24 +321,27 @@ void SplitContainers(TTaggedText text) {
     LinkObjects(std::move(items), std::move(objects), std::move(text));
 }
 
-void LinkObjects(TLineArray items, TLineArray objects, TTaggedText text) {
+void LinkObjects(TLineViews items, TLineViews objects, TTaggedText text) {
     LinkerMessage(mkInformation, "Prepairing objects");
     const size_t n = objects.size();
-    auto isHead = [](const std::string& l) { return !l.empty() && l.back() == '{'; };
+    auto isHead = [](std::string_view l) { return !l.empty() && l.back() == '{'; };
     size_t heads = 0;
     for (size_t i = 1; i + 1 < n; ++i)
         if (isHead(objects[i])) ++heads;
     TLinkedObjects linked;
     linked.objects.reserve(heads + 1);
+    std::string message;
     for (size_t i = 1; i + 1 < n; ++i) {
-        const std::string& line = objects[i];
+        const std::string_view line = objects[i];
         if (isHead(line)) {
-            std::string name = Copy(line, 1, Length(line) - 2);
-            LinkerMessage(mkInformation, "    Linking object " + name);
-            linked.objects.push_back({std::move(name), true, i + 1, i + 1});
+            // characters 1 to the last but two
+            const std::string_view name = line.substr(0, line.size() >= 2 ? line.size() - 2 : 0);
+            message.assign("    Linking object ").append(name);
+            LinkerMessage(mkInformation, message);
+            linked.objects.push_back({name, true, i + 1, i + 1});
         } else {
             // before the first head the lines belong to the object of no name
-            if (linked.objects.empty()) linked.objects.push_back({std::string(), false, i, i});
+            if (linked.objects.empty()) linked.objects.push_back({std::string_view(), false, i, i});
             linked.objects.back().last = i + 1;
         }
     }
@@ -348,35 +354,41 @@ namespace {
 // A linked line's key is its text before the first blank or "%", so the key of every line
 // of an object is "OBJ" + its name up to the first blank or "%" in it: the length of that
 // part of the name.
-size_t KeyLength(const std::string& name) { return std::min(name.find_first_of(" %"), name.size()); }
+size_t KeyLength(std::string_view name) {
+    size_t n = 0;
+    while (n < name.size() && name[n] != ' ' && name[n] != '%') ++n;
+    return n;
+}
 
 // Which objects of the linked array an item names by their key.
-std::vector<char> ObjectsNamedByItems(const TLineArray& items, const TLinkedObjects& linked) {
+std::vector<char> ObjectsNamedByItems(const TLineViews& items, const TLinkedObjects& linked) {
     // The item names, without the "OBJ" that both sides of the comparison would carry.
     std::unordered_set<std::string> names;
     for (size_t k = 1; k + 1 < items.size(); ++k) {
-        const std::string& item = items[k];
+        const std::string item(items[k]);
         int64_t p = Pos("[", item);
         if (p == 0) p = Length(item) + 1;
         names.insert(UpperCase(Copy(item, p + 1, Length(item) - 2 - p)));
     }
     std::vector<char> keep(linked.objects.size(), 0);
+    std::string key;
     for (size_t o = 0; o < linked.objects.size(); ++o) {
-        const std::string& name = linked.objects[o].name;
-        keep[o] = names.count(UpperCase(name.substr(0, KeyLength(name)))) > 0;
+        const std::string_view name = linked.objects[o].name;
+        key.assign(name.substr(0, KeyLength(name)));
+        keep[o] = names.count(UpperCase(key)) > 0;
     }
     return keep;
 }
 
 // The lines of the kept object array, one at a time. A kept line is the rest of its
 // linked line after the key, or the key upper-cased + " START" / " END" for a rest
-// "START" / "END".
+// "START" / "END". New lines are kept in `texts`.
 class TKeptLines {
 public:
-    explicit TKeptLines(TKeptObjects& kept) : kept_(kept) {}
+    TKeptLines(TKeptObjects& kept, TTextStore& texts) : kept_(kept), texts_(texts) {}
 
     // The next line; false when the array is used up.
-    bool Next(std::string& line) {
+    bool Next(std::string_view& line) {
         TLinkedObjects& linked = kept_.linked;
         const size_t n = linked.lines.size();
         for (;;) {
@@ -384,7 +396,7 @@ public:
             case TStep::First:
                 step_ = TStep::Object;
                 if (n > 0) {
-                    line = std::move(linked.lines[0]);
+                    line = linked.lines[0];
                     return true;
                 }
                 break;
@@ -404,13 +416,13 @@ public:
             case TStep::Members: {
                 const TLinkedObjects::TObject& object = linked.objects[object_];
                 if (member_ < object.last) {
-                    std::string& member = linked.lines[member_++];
+                    const std::string_view member = linked.lines[member_++];
                     if (!plain_)
-                        line = Concat(tail_, "%", member);
+                        line = texts_.Add(tail_, "%", member);
                     else if (member == "START" || member == "END")
-                        line = key_ + " " + member;
+                        line = texts_.Add(Key(), " ", member);
                     else
-                        line = std::move(member);
+                        line = member;
                     return true;
                 }
                 ++object_;
@@ -424,7 +436,7 @@ public:
             case TStep::Last:
                 step_ = TStep::Done;
                 if (n > 1) {
-                    line = std::move(linked.lines[n - 1]);
+                    line = linked.lines[n - 1];
                     return true;
                 }
                 break;
@@ -442,40 +454,53 @@ private:
         const size_t k = KeyLength(object.name);
         // the separator follows the name: the rest is the object line itself
         plain_ = k == object.name.size();
-        if (plain_)
-            key_ = "OBJ" + UpperCase(object.name);
-        else  // the name's blank or "%" ends the key: the rest begins with what follows it
-            tail_ = std::string_view(object.name).substr(k + 1);
+        name_ = object.name;
+        key_ = std::string_view();
+        if (!plain_)  // the name's blank or "%" ends the key: the rest begins with what follows it
+            tail_ = object.name.substr(k + 1);
     }
 
-    std::string Marker(const char* suffix) const { return plain_ ? key_ + suffix : Concat(tail_, suffix); }
+    // "OBJ" + the name upper-cased, made when first asked for.
+    std::string_view Key() {
+        if (key_.data() == nullptr) {
+            upper_.assign("OBJ").append(name_);
+            upper_ = UpperCase(upper_);
+            key_ = texts_.Add(upper_);
+        }
+        return key_;
+    }
+
+    std::string_view Marker(const char* suffix) { return plain_ ? texts_.Add(Key(), suffix) : texts_.Add(tail_, suffix); }
 
     TKeptObjects& kept_;
+    TTextStore& texts_;
     TStep step_ = TStep::First;
     size_t object_ = 0;
     size_t member_ = 0;
     bool plain_ = true;
-    std::string key_;
+    std::string_view name_;
+    std::string_view key_;
     std::string_view tail_;
+    std::string upper_;
 };
 
 }  // namespace
 
-void DeleteUnusedObjects(TLineArray items, TLinkedObjects linked, TTaggedText text) {
+void DeleteUnusedObjects(TLineViews items, TLinkedObjects linked, TTaggedText text) {
     LinkerMessage(mkInformation, "    Deleting unsed objects ");
     std::vector<char> keep = ObjectsNamedByItems(items, linked);
     ExpandCodeBack(std::move(items), TKeptObjects{std::move(linked), std::move(keep)}, std::move(text));
 }
 
-void ExpandCodeBack(TLineArray items, TKeptObjects kept, TTaggedText text) {
+void ExpandCodeBack(TLineViews items, TKeptObjects kept, TTaggedText text) {
     LinkerMessage(mkInformation, "Expanding code back");
     size_t item = 0;
-    TKeptLines keptLines(kept);
+    TKeptLines keptLines(kept, text.texts);
     for (size_t i = 0; i < text.lines.size(); ++i) {
-        std::string& line = text.lines[i];
+        std::string_view& line = text.lines[i];
         switch (PlaceTag(text, i)) {
         case TContainerTag::Items:
-            line = item < items.size() ? std::move(items[item++]) : std::string("NULL_ITEM");
+            line = item < items.size() ? items[item++] : std::string_view("NULL_ITEM");
             break;
         case TContainerTag::Object:
             if (!keptLines.Next(line)) line = "NULL_OBJECT";
@@ -485,21 +510,20 @@ void ExpandCodeBack(TLineArray items, TKeptObjects kept, TTaggedText text) {
         }
     }
     // What the next stage no longer needs goes before it runs.
-    items = TLineArray();
+    items = TLineViews();
     kept = TKeptObjects();
-    TLineArray lines = std::move(text.lines);
-    text = TTaggedText();
-    FinalizeLinking(std::move(lines));
+    text.tags = std::vector<TContainerTag>();
+    FinalizeLinking(TNativeCode{std::move(text.lines), std::move(text.texts)});
 }
 
-void FinalizeLinking(TLineArray text) {
+void FinalizeLinking(TNativeCode text) {
     LinkerMessage(mkInformation, "Finallize linking code ");
     // The native code is the text itself, its placeholders taken out.
-    KeepLines(text, [](const std::string& l) {
+    KeepLines(text.lines, [](std::string_view l) {
         // the length first: most lines are then told apart without reading them
         return !(l.size() == 9 && l == "NULL_ITEM") && !(l.size() == 11 && l == "NULL_OBJECT");
     });
-    WriteNativeCodeFile(text);
+    WriteNativeCodeFile(text.lines);
     LinkerMessage(mkInformation, "LINKING DONE");
     FlushMessageEcho();
     HandOverNativeCode(std::move(text));

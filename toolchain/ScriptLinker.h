@@ -22,12 +22,12 @@ TTextStore& LinkerTexts();
 // as the object lines themselves and the objects over them.
 struct TLinkedObjects {
     struct TObject {
-        std::string name;  // as its head writes it; empty for the lines before the first head
+        std::string_view name;  // as its head writes it; empty for the lines before the first head
         bool marked;       // it has a head, so START and END markers
         size_t first;      // its member lines: lines[first, last)
         size_t last;
     };
-    TLineArray lines;  // the object array (its heads are not read again)
+    TLineViews lines;  // the object array (its heads are not read again)
     std::vector<TObject> objects;
 };
 
@@ -40,8 +40,8 @@ struct TKeptObjects {
 };
 
 // The stages in calling order. Each takes its lines by value and ends by calling
-// the next one; the last calls the runtime. Given strings, the stages up to the
-// containers run on views of them (below).
+// the next one; the last calls the runtime. Given strings, the stages run on views of
+// them (below). From the containers on, the lines are views into the tagged text's texts.
 void PrepareForLinking(TLineArray lines);
 void ReduceWhitespace(TLineArray lines);
 void ReduceAfterSemicolon(TLineArray lines);
@@ -55,13 +55,13 @@ void UnwrapItemsWithoutObjects(TLineArray lines);
 void UnwrapItemsWithoutObjects(TTaggedText text);
 void SplitContainers(TLineArray lines);
 void SplitContainers(TTaggedText text);
-void LinkObjects(TLineArray items, TLineArray objects, TTaggedText text);
-void DeleteUnusedObjects(TLineArray items, TLinkedObjects linked, TTaggedText text);
-void ExpandCodeBack(TLineArray items, TKeptObjects kept, TTaggedText text);
-void FinalizeLinking(TLineArray text);
+void LinkObjects(TLineViews items, TLineViews objects, TTaggedText text);
+void DeleteUnusedObjects(TLineViews items, TLinkedObjects linked, TTaggedText text);
+void ExpandCodeBack(TLineViews items, TKeptObjects kept, TTaggedText text);
+void FinalizeLinking(TNativeCode text);
 
 // The same stages as the pipeline runs them: the lines are views into the texts of their
-// files (LinkerTexts, or the caller's) up to the container stage, which makes strings.
+// files (LinkerTexts, or the caller's), which the container stage takes along.
 namespace Views {
 void StartLinking(TLineViews lines);
 void PrepareForLinking(TLineViews lines);

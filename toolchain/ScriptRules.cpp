@@ -3,6 +3,8 @@
 #include "Dialogs.h"
 #include "SysUtils.h"
 
+#include <algorithm>
+
 namespace {
 
 bool Stopped = false;
@@ -150,20 +152,24 @@ void TagContainerLines(TLineArray& lines, bool tagCode) {
         if (std::optional<std::string> next = walk.Next(line)) line = std::move(*next);
 }
 
-TTaggedText TagContainerLinesApart(const std::vector<std::string_view>& lines, bool tagCode) {
+TTaggedText TagContainerLinesApart(TLineViews lines, bool tagCode, TTextStore texts) {
     TContainerWalk walk(tagCode);
     TTaggedText text;
-    text.lines.reserve(lines.size());
-    text.tags.reserve(lines.size());
+    text.texts = std::move(texts);
+    text.lines = std::move(lines);
+    text.tags.reserve(text.lines.size());
     std::string rewritten;
-    for (std::string_view line : lines) {
+    for (std::string_view& line : text.lines) {
         bool changed = false;
         text.tags.push_back(walk.Step(line, rewritten, changed));
-        if (changed)
-            text.lines.push_back(std::move(rewritten));
-        else
-            text.lines.emplace_back(line);
+        if (changed) line = text.texts.Add(rewritten);
     }
+    return text;
+}
+
+TTaggedText TaggedInPlace(TLineArray lines) {
+    TTaggedText text;
+    text.lines = ViewsOf(text.texts.Keep(std::move(lines)));
     return text;
 }
 
@@ -175,23 +181,20 @@ TContainerTag TTaggedText::PlaceTag(size_t i, bool tagCode) const {
 }
 
 bool TTaggedText::Is(size_t i, TContainerTag tag, std::string_view inner) const {
-    const std::string& line = lines[i];
+    const std::string_view line = lines[i];
     if (TagAt(i) != TContainerTag::None) return TagAt(i) == tag && line == inner;
     const std::string& t = ContainerTagText(tag);
     return line.size() == t.size() + inner.size() + 1 && StartsWith(line, t) &&
-           std::string_view(line).substr(t.size(), inner.size()) == inner && line.back() == '%';
+           line.substr(t.size(), inner.size()) == inner && line.back() == '%';
 }
 
-std::string TTaggedText::Take(size_t i, TContainerTag tag) {
-    if (TagAt(i) != TContainerTag::None) return std::move(lines[i]);
-    return TakeTagged(lines[i], ContainerTagText(tag).size());
-}
-
-std::string TakeTagged(std::string& line, size_t tagLength) {
-    std::string inner = std::move(line);
-    line.assign(inner, 0, tagLength);
-    inner.erase(0, tagLength);
-    if (!inner.empty()) inner.pop_back();
+std::string_view TTaggedText::Take(size_t i, TContainerTag tag) {
+    if (TagAt(i) != TContainerTag::None) return lines[i];
+    const size_t tagLength = ContainerTagText(tag).size();
+    std::string_view& line = lines[i];
+    std::string_view inner = line.substr(std::min(tagLength, line.size()));
+    line = line.substr(0, tagLength);
+    if (!inner.empty()) inner.remove_suffix(1);
     return inner;
 }
 

@@ -41,7 +41,7 @@ void CutLine(std::string_view& line);
 
 // Container tags: "OBJECT%" + line + "%", "ITEMS%" + line + "%" and, on the version 1.1.9
 // pipeline, "CODE%" + line + "%".
-enum class TContainerTag { None, Object, Items, Code };
+enum class TContainerTag : uint8_t { None, Object, Items, Code };
 // The tag by container name; "CODE" only when `tagCode`.
 TContainerTag ContainerTagOf(const std::string& name, bool tagCode);
 // The tag text, "OBJECT%", "ITEMS%", "CODE%" or empty.
@@ -67,10 +67,11 @@ void TagContainerLines(TLineArray& lines, bool tagCode);
 // A tagged text with the walk's tags kept apart: every line the walk tagged holds its text
 // without the tag and has its tag in `tags`; every other line (tag None) holds its text,
 // and the later stages look at its first characters for a tag as they would in a text
-// tagged in place.
+// tagged in place. The lines are views into `texts`.
 struct TTaggedText {
-    TLineArray lines;
+    TLineViews lines;
     std::vector<TContainerTag> tags;  // empty: every line None
+    TTextStore texts;
     TContainerTag TagAt(size_t i) const { return tags.empty() ? TContainerTag::None : tags[i]; }
     // The tag of line i: kept apart, or read from the start of its text (CODE only when
     // `tagCode`).
@@ -78,15 +79,14 @@ struct TTaggedText {
     // Whether line i is the tagged line tag + `inner` + "%".
     bool Is(size_t i, TContainerTag tag, std::string_view inner) const;
     // The text of line i without its tag and, for a line tagged in place, without its last
-    // character (TakeTagged); the place keeps the tag.
-    std::string Take(size_t i, TContainerTag tag);
+    // character; the place keeps the bare tag (the later stages only look at the tag of a
+    // place).
+    std::string_view Take(size_t i, TContainerTag tag);
 };
-// The walk from views: every line is made a string once, its tag kept apart.
-TTaggedText TagContainerLinesApart(const std::vector<std::string_view>& lines, bool tagCode);
-// The text of a tagged line without its tag and its last character. The line keeps its
-// bare tag: the later stages only look at the tag of a place.
-std::string TakeTagged(std::string& line, size_t tagLength);
-
+// The walk on views, their tags kept apart; the texts that the views point into come along.
+TTaggedText TagContainerLinesApart(TLineViews lines, bool tagCode, TTextStore texts);
+// Lines tagged in place, taken as they are.
+TTaggedText TaggedInPlace(TLineArray lines);
 // Include limits of both pipelines.
 // Deepest chain of include files inside include files that is expanded.
 constexpr int MaxIncludeDepth = 64;

@@ -3,7 +3,10 @@
 #include "SysUtils.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
+#include <sys/stat.h>
+#include <unistd.h>
 
 TLineViews SplitTextViews(std::string& text) {
     const char* z = static_cast<const char*>(std::memchr(text.data(), '\x1a', text.size()));
@@ -30,30 +33,31 @@ TLineViews SplitTextViews(std::string& text) {
     return lines;
 }
 
-std::string& TTextStore::Keep(std::string text) {
-    texts_.push_back(std::make_unique<std::string>(std::move(text)));
-    return *texts_.back();
-}
-
-std::string& TTextStore::Keep(std::unique_ptr<std::string> text) {
-    texts_.push_back(std::move(text));
-    return *texts_.back();
-}
-
-const TLineArray& TTextStore::Keep(TLineArray lines) {
-    lines_.push_back(std::make_unique<TLineArray>(std::move(lines)));
-    return *lines_.back();
-}
-
-void TTextStore::Clear() {
-    texts_.clear();
-    lines_.clear();
-}
-
 TLineViews ReadLineViews(TTextStore& store, const std::string& path) {
     return SplitTextViews(store.Keep(ReadFileBytes(ResolvePath(path))));
 }
 
-TLineViews ViewsOf(const TLineArray& lines) { return TLineViews(lines.begin(), lines.end()); }
 
-TLineArray LinesOf(const TLineViews& views) { return TLineArray(views.begin(), views.end()); }
+std::optional<std::string> ReadFileWithin(const std::string& path, const TAdmitSize& admit) {
+    const int fd = OpenFileForReading(ResolvePath(path));
+    struct stat st;
+    bool admitted = false;
+    try {
+        if (::fstat(fd, &st) != 0) RaiseInOutError(errno);
+        admitted = admit(static_cast<uint64_t>(st.st_size));
+    } catch (...) {
+        ::close(fd);
+        throw;
+    }
+    if (!admitted) {
+        ::close(fd);
+        return std::nullopt;
+    }
+    return ReadAllAndClose(fd, static_cast<uint64_t>(st.st_size));
+}
+
+TLineViews ReadLineViewsWithin(TTextStore& store, const std::string& path, const TAdmitSize& admit) {
+    std::optional<std::string> text = ReadFileWithin(path, admit);
+    if (!text) return TLineViews();
+    return SplitTextViews(store.Keep(std::move(*text)));
+}

@@ -7,7 +7,6 @@
 #include "ValueText.h"
 #include "preproc12.h"
 
-#include <sys/stat.h>
 #include <utility>
 #include <vector>
 
@@ -82,7 +81,36 @@ struct TTextsGuard {
     ~TTextsGuard() { ProjectTexts.Clear(); }
 };
 
-// The end of the include blocks: the container stage makes strings of the lines.
+// The steps from the loaded script to the include blocks, in their order.
+enum class TReduction { Loaded, Trim, Cut, Comments };
+
+// The steps from `first` on in one pass, each line through them in turn (which leaves what a
+// pass per step would), then the include blocks or the containers. The loaded script loses
+// its "#" lines and blank lines; every step drops the blank lines it leaves.
+void ReduceFrom(TLineViews& lines, TReduction first) {
+    bool inComment = false;
+    KeepLines(lines, [&](std::string_view& l) {
+        switch (first) {
+        case TReduction::Loaded:
+            if (IsBlankLine(l) || l[0] == '#' || l == " ") return false;
+            [[fallthrough]];
+        case TReduction::Trim:
+            TrimLine(l);
+            if (IsBlankLine(l)) return false;
+            [[fallthrough]];
+        case TReduction::Cut:
+            CutLine(l);
+            if (IsBlankLine(l)) return false;
+            [[fallthrough]];
+        case TReduction::Comments:
+            break;
+        }
+        return KeepOutsideComment(l, inComment) && !IsBlankLine(l);
+    });
+    Views::DispatchIncludesOrPreprocess(lines);
+}
+
+// The end of the include blocks: the containers.
 void ToContainers(TLineViews& text) {
     DropBlanks(text);
     WrapContainers(text, ProjectTexts);
@@ -99,33 +127,14 @@ void CompileProject(const std::string& path) {
         ShowMessage("Namespace is no same name as filename without extension!");
         return;
     }
-    KeepLines(lines, [](std::string_view l) {
-        return !l.empty() && l != "\r" && l[0] != '#' && l != " " && l != "\t";
-    });
-    DropBlanks(lines);
-    Views::TrimLeadingBlanks(lines);
+    ReduceFrom(lines, TReduction::Loaded);
 }
 
 namespace Views {
 
-void TrimLeadingBlanks(TLineViews& lines) {
-    for (std::string_view& line : lines) TrimLine(line);
-    DropBlanks(lines);
-    CutAfterTerminator(lines);
-}
-
-void CutAfterTerminator(TLineViews& lines) {
-    for (std::string_view& line : lines) CutLine(line);
-    DropBlanks(lines);
-    RemoveBlockComments(lines);
-}
-
-void RemoveBlockComments(TLineViews& lines) {
-    bool inComment = false;
-    KeepLines(lines, [&](std::string_view line) { return KeepOutsideComment(line, inComment); });
-    DropBlanks(lines);
-    DispatchIncludesOrPreprocess(lines);
-}
+void TrimLeadingBlanks(TLineViews& lines) { ReduceFrom(lines, TReduction::Trim); }
+void CutAfterTerminator(TLineViews& lines) { ReduceFrom(lines, TReduction::Cut); }
+void RemoveBlockComments(TLineViews& lines) { ReduceFrom(lines, TReduction::Comments); }
 
 void DispatchIncludesOrPreprocess(TLineViews& text) {
     if (HasIncludeBlock(text)) {
@@ -184,12 +193,17 @@ void LoadIncludeEntry(const std::string& entry, int slot) {
                     IntToStr(MaxIncludeFiles) + " include files!");
         return;
     }
-    struct stat st;
-    if (::stat(ResolvePath(path).c_str(), &st) == 0 && !ProjectIncludes.CountIncludedText(st.st_size)) {
+    // the size counts before the file is read
+    bool refused = false;
+    TLineViews lines = ReadScriptViews(path, ProjectTexts, [&](uint64_t size) {
+        refused = !ProjectIncludes.CountIncludedText(static_cast<int64_t>(size));
+        return !refused;
+    });
+    if (refused) {
         StopLoading("Include file " + ProjectIncludes.SourceFile(BlockOrigin) + " needs more than " +
                     MaxIncludedText + " of included text!");
         return;
     }
     EntryOrigin = ProjectIncludes.AddOrigin(path, BlockOrigin);
-    IncludedFiles[slot] = ReadScriptViews(path, ProjectTexts);
+    IncludedFiles[slot] = std::move(lines);
 }

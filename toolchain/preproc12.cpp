@@ -5,6 +5,7 @@
 #include "ScriptRules.h"
 #include "SysUtils.h"
 
+#include <algorithm>
 #include <string_view>
 #include <unordered_set>
 #include <utility>
@@ -14,28 +15,127 @@ namespace {
 using TTag = TContainerTag;
 
 // A line ending in "{" or whose five characters before the last are "BEGIN".
-bool IsBlockOpener(const std::string& line) {
+bool IsBlockOpener(std::string_view line) {
     const size_t n = line.size();
     if (n == 0) return false;
     if (line.back() == '{') return true;
-    return n >= 6 && line.compare(n - 6, 5, "BEGIN") == 0;
+    return n >= 6 && line.substr(n - 6, 5) == "BEGIN";
 }
 
 // A marked line: the text after its first "%" when one stands before the last
-// character, else the line upper-cased.
-void UnwrapLine(std::string& line) {
+// character, else the line upper-cased (a changed line is kept in `texts`).
+std::string_view UnwrapLine(std::string_view line, TTextStore& texts) {
     const size_t p = line.find('%');
-    if (p != std::string::npos && p + 1 < line.size())
-        line.erase(0, p + 1);
-    else
-        line = UpperCase(line);
+    if (p != std::string_view::npos && p + 1 < line.size()) return line.substr(p + 1);
+    std::string upper = UpperCase(std::string(line));
+    return upper == line ? line : texts.Add(upper);
 }
 
-}  // namespace
+void MergeTagged(TTaggedText& text, TLineViews items, TLineViews objects, TLineViews code);
 
-namespace {
+// The marked blocks of the lines, in their own array; new lines kept in `texts`.
+TLineViews MarkBlockViews(TLineViews lines, const std::string& prefix, TTextStore& texts) {
+    const size_t n = lines.size();
+    if (n == 0) return lines;
+    if (n == 1) {
+        lines[0] = texts.Add(UpperCase(std::string(lines[0])));
+        return lines;
+    }
 
-void MergeTagged(TTaggedText& text, TFILELOADED items, TFILELOADED objects, TFILELOADED code);
+    size_t blocks = 0;
+    for (size_t i = 1; i + 1 < n; ++i)
+        if (IsBlockOpener(lines[i])) ++blocks;
+    // Each opener adds a line. The lines move up by that many places, and the marked lines
+    // are written from the start: never past the next line still to be read.
+    lines.resize(n + blocks);
+    std::move_backward(lines.begin(), lines.begin() + static_cast<ptrdiff_t>(n), lines.end());
+    size_t out = 0;
+    auto input = [&](size_t i) { return lines[i + blocks]; };
+    auto put = [&](std::string_view line) { lines[out++] = line; };
+    auto push = [&](std::string_view line) { put(UnwrapLine(line, texts)); };
+    const std::string_view last = input(n - 1);
+
+    push(input(0));
+    bool open = false;
+    std::string block;
+    // Whether prefix + block name holds a "%": unwrapping a member line then cuts there.
+    bool blockHasPercent = prefix.find('%') != std::string::npos;
+    // prefix + block upper-cased, while it holds no "%": the markers' common part
+    std::string_view key;
+    auto marker = [&](const char* suffix) {
+        if (blockHasPercent) {
+            const std::string line = prefix + block + suffix;
+            push(texts.Add(line));
+        } else {
+            put(texts.Add(key, suffix));
+        }
+    };
+    for (size_t i = 1; i + 1 < n; ++i) {
+        const std::string_view line = input(i);
+        if (IsBlockOpener(line)) {
+            if (open) marker(" END");
+            block.assign(line.substr(0, line.size() >= 2 ? line.size() - 2 : 0));
+            blockHasPercent = (prefix + block).find('%') != std::string::npos;
+            if (!blockHasPercent) key = texts.Add(UpperCase(prefix + block));
+            marker(" START");
+            open = true;
+        } else if (!blockHasPercent && !line.empty()) {
+            // prefix + block + "%" + line unwraps to the line itself.
+            put(line);
+        } else {
+            push(texts.Add(prefix + block + "%" + std::string(line)));
+        }
+    }
+    if (open) marker(" END");
+    push(last);
+    lines.resize(out);
+    return lines;
+}
+
+// The entries "name::T" + kind of the create lines.
+template <class Lines>
+void BuildCreateTableOf(const Lines& items) {
+    auto isCreate = [](std::string_view line) {
+        return line.size() >= 6 && LowerCase(std::string(line.substr(0, 6))) == "create";
+    };
+    size_t count = 0;
+    for (std::string_view line : items)
+        if (isCreate(line)) ++count;
+    CreateTable.clear();
+    CreateTable.reserve(count);
+    for (std::string_view view : items) {
+        if (!isCreate(view)) continue;
+        const std::string line(view);
+        const std::string r = Copy(line, 8, Length(line) - 8);
+        int64_t p = Pos(" ", r);
+        if (p == 0) p = Length(r);
+        const std::string kind = Copy(r, 1, p - 1);
+        const std::string name = Copy(r, p + 2, Length(r) - p - 2);
+        CreateTable.push_back(name + "::T" + kind);
+    }
+}
+
+// The blocks of created objects, kept in place.
+template <class Lines>
+void SelectCreated(Lines& objects) {
+    // A marker "OBJ" + name + " START" or " END" is looked up by its name part.
+    TFILELOADED names = CutAtDoubleColon(CreateTable);
+    for (std::string& name : names) name = UpperCase(name);
+    const std::unordered_set<std::string_view> created(names.begin(), names.end());
+    auto isMarker = [&](std::string_view line, std::string_view suffix) {
+        return line.size() >= 3 + suffix.size() && line.substr(0, 3) == "OBJ" &&
+               line.substr(line.size() - suffix.size()) == suffix &&
+               created.count(line.substr(3, line.size() - 3 - suffix.size()));
+    };
+    // The kept lines stay in the array, in order.
+    bool keeping = false;
+    KeepLines(objects, [&](std::string_view line) {
+        if (!keeping && isMarker(line, " START")) keeping = true;
+        if (!keeping) return false;
+        if (isMarker(line, " END")) keeping = false;
+        return true;
+    });
+}
 
 // The stages on a text whose tags may be kept apart.
 void SplitAndProcessTagged(TTaggedText& text) {
@@ -56,9 +156,10 @@ void SplitAndProcessTagged(TTaggedText& text) {
                 break;
         }
     }
-    TFILELOADED items, objects, code;
+    TLineViews items, objects, code;
     items.reserve(itemCount);
-    objects.reserve(objectCount + 1);
+    // room for the section's frame
+    objects.reserve(objectCount + 2);
     code.reserve(codeCount + 1);
     bool singular = false;
     bool codeClosed = false;
@@ -89,19 +190,22 @@ void SplitAndProcessTagged(TTaggedText& text) {
     objects.push_back(singular ? "END OBJECT" : "END OBJECTS");
     code.push_back(codeClosed ? "END CODE" : "");
 
-    BuildCreateTable(MarkBlocks(items, "ITEMS"));
-    TFILELOADED framed = FrameObjectsSection(SelectCreatedObjects(MarkBlocks(std::move(objects), "OBJ")));
-    TFILELOADED markedCode = MarkBlocks(std::move(code), "CODE");
+    BuildCreateTableOf(MarkBlockViews(items, "ITEMS", text.texts));
+    TLineViews framed = MarkBlockViews(std::move(objects), "OBJ", text.texts);
+    SelectCreated(framed);
+    framed.insert(framed.begin(), "BEGIN OBJECTS");
+    framed.push_back("END OBJECTS");
+    TLineViews markedCode = MarkBlockViews(std::move(code), "CODE", text.texts);
     MergeTagged(text, std::move(items), std::move(framed), std::move(markedCode));
 }
 
-void MergeTagged(TTaggedText& text, TFILELOADED items, TFILELOADED objects, TFILELOADED code) {
+void MergeTagged(TTaggedText& text, TLineViews items, TLineViews objects, TLineViews code) {
     size_t nextItem = 0, nextObject = 0, nextCode = 0;
-    auto take = [](TFILELOADED& from, size_t& next) {
-        return next < from.size() ? std::move(from[next++]) : std::string("NULL_LINE");
+    auto take = [](const TLineViews& from, size_t& next) {
+        return next < from.size() ? from[next++] : std::string_view("NULL_LINE");
     };
     for (size_t i = 0; i < text.lines.size(); ++i) {
-        std::string& line = text.lines[i];
+        std::string_view& line = text.lines[i];
         switch (text.PlaceTag(i, true)) {
             case TTag::Items:
                 line = take(items, nextItem);
@@ -117,12 +221,17 @@ void MergeTagged(TTaggedText& text, TFILELOADED items, TFILELOADED objects, TFIL
         }
     }
     // The containers are merged; their arrays go before the runtime runs.
-    items = TFILELOADED();
-    objects = TFILELOADED();
-    code = TFILELOADED();
+    items = TLineViews();
+    objects = TLineViews();
+    code = TLineViews();
     text.tags = std::vector<TTag>();
-    FinishPreprocessing(text.lines);
+    // The native code is the text itself, its placeholders taken out.
+    KeepLines(text.lines, [](std::string_view line) { return line != "NULL_LINE"; });
+    HandOverNativeCode(TNativeCode{std::move(text.lines), std::move(text.texts)});
 }
+
+// The lines of a string array as views, the strings kept in `texts`.
+TLineViews KeptViews(TFILELOADED lines, TTextStore& texts) { return ViewsOf(texts.Keep(std::move(lines))); }
 
 }  // namespace
 
@@ -132,111 +241,33 @@ void WrapContainers(TFILELOADED& text) {
 }
 
 void WrapContainers(TLineViews& text, TTextStore& store) {
-    TTaggedText tagged = TagContainerLinesApart(text, true);
+    TTaggedText tagged = TagContainerLinesApart(std::move(text), true, std::move(store));
+    store = TTextStore();
     text = TLineViews();
-    store.Clear();
     SplitAndProcessTagged(tagged);
 }
 
 void SplitAndProcessContainers(TFILELOADED& text) {
-    TTaggedText tagged{std::move(text), {}};
+    TTaggedText tagged = TaggedInPlace(std::move(text));
+    text = TFILELOADED();
     SplitAndProcessTagged(tagged);
-    text = std::move(tagged.lines);
 }
 
 TFILELOADED MarkBlocks(TFILELOADED lines, const std::string& prefix) {
-    const size_t n = lines.size();
-    if (n == 0) return TFILELOADED();
-    if (n == 1) return TFILELOADED{UpperCase(lines[0])};
-
-    size_t blocks = 0;
-    for (size_t i = 1; i + 1 < n; ++i)
-        if (IsBlockOpener(lines[i])) ++blocks;
-    TFILELOADED marked;
-    marked.reserve(n + blocks);
-    auto push = [&](std::string line) {
-        UnwrapLine(line);
-        marked.push_back(std::move(line));
-    };
-
-    push(std::move(lines[0]));
-    bool open = false;
-    std::string block;
-    // Whether prefix + block name holds a "%": unwrapping a member line then cuts there.
-    bool blockHasPercent = prefix.find('%') != std::string::npos;
-    for (size_t i = 1; i + 1 < n; ++i) {
-        std::string& line = lines[i];
-        if (IsBlockOpener(line)) {
-            if (open) push(prefix + block + " END");
-            block = Copy(line, 1, Length(line) - 2);
-            blockHasPercent = (prefix + block).find('%') != std::string::npos;
-            push(prefix + block + " START");
-            open = true;
-        } else if (!blockHasPercent && !line.empty()) {
-            // prefix + block + "%" + line unwraps to the line itself.
-            marked.push_back(std::move(line));
-        } else {
-            push(prefix + block + "%" + line);
-        }
-    }
-    if (open) push(prefix + block + " END");
-    push(std::move(lines[n - 1]));
-    return marked;
+    TTextStore texts;
+    const TLineViews views = KeptViews(std::move(lines), texts);
+    return LinesOf(MarkBlockViews(views, prefix, texts));
 }
 
 TFILELOADED UnwrapMembers(TFILELOADED lines) {
-    for (std::string& line : lines) UnwrapLine(line);
+    TTextStore texts;
+    for (std::string& line : lines) line = std::string(UnwrapLine(line, texts));
     return lines;
 }
 
-void BuildCreateTable(const TFILELOADED& items) {
-    auto isCreate = [](const std::string& line) { return line.size() >= 6 && LowerCase(line.substr(0, 6)) == "create"; };
-    size_t count = 0;
-    for (const std::string& line : items)
-        if (isCreate(line)) ++count;
-    CreateTable.clear();
-    CreateTable.reserve(count);
-    for (const std::string& line : items) {
-        if (!isCreate(line)) continue;
-        const std::string r = Copy(line, 8, Length(line) - 8);
-        int64_t p = Pos(" ", r);
-        if (p == 0) p = Length(r);
-        const std::string kind = Copy(r, 1, p - 1);
-        const std::string name = Copy(r, p + 2, Length(r) - p - 2);
-        CreateTable.push_back(name + "::T" + kind);
-    }
-}
+void BuildCreateTable(const TFILELOADED& items) { BuildCreateTableOf(items); }
 
 TFILELOADED SelectCreatedObjects(TFILELOADED objects) {
-    // A marker "OBJ" + name + " START" or " END" is looked up by its name part.
-    TFILELOADED names = CutAtDoubleColon(CreateTable);
-    for (std::string& name : names) name = UpperCase(name);
-    const std::unordered_set<std::string_view> created(names.begin(), names.end());
-    auto isMarker = [&](const std::string& line, std::string_view suffix) {
-        return line.size() >= 3 + suffix.size() && line.compare(0, 3, "OBJ") == 0 &&
-               line.compare(line.size() - suffix.size(), suffix.size(), suffix) == 0 &&
-               created.count(std::string_view(line).substr(3, line.size() - 3 - suffix.size()));
-    };
-    // The kept lines stay in the array, in order.
-    bool keeping = false;
-    KeepLines(objects, [&](const std::string& line) {
-        if (!keeping && isMarker(line, " START")) keeping = true;
-        if (!keeping) return false;
-        if (isMarker(line, " END")) keeping = false;
-        return true;
-    });
+    SelectCreated(objects);
     return objects;
-}
-
-TFILELOADED FrameObjectsSection(TFILELOADED lines) {
-    // the lines move up by one in their own array
-    lines.insert(lines.begin(), "BEGIN OBJECTS");
-    lines.push_back("END OBJECTS");
-    return lines;
-}
-
-void FinishPreprocessing(TFILELOADED& text) {
-    // The native code is the text itself, its placeholders taken out.
-    KeepLines(text, [](const std::string& line) { return line != "NULL_LINE"; });
-    HandOverNativeCode(std::move(text));
 }

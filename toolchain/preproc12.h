@@ -9,12 +9,11 @@
 
 // The stages rewrite the text in place; arrays taken by value are consumed.
 void WrapContainers(TFILELOADED& text);
-// The same on views, each line made a string once, tagged; then the store's texts go.
+// The same on views, their tags kept apart; the store's texts go along with the lines.
 void WrapContainers(TLineViews& text, TTextStore& store);
 void SplitAndProcessContainers(TFILELOADED& text);
 TFILELOADED MarkBlocks(TFILELOADED lines, const std::string& prefix);
 TFILELOADED UnwrapMembers(TFILELOADED lines);
 void BuildCreateTable(const TFILELOADED& items);
 TFILELOADED SelectCreatedObjects(TFILELOADED objects);
-TFILELOADED FrameObjectsSection(TFILELOADED lines);
-void FinishPreprocessing(TFILELOADED& text);
+

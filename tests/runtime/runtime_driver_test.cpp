@@ -104,8 +104,10 @@ TEST_F(OnHost, NativeCodeIsFreedBeforeTheWindowIsShown) {
     // Far above the allocator's largest mapping threshold: a mapping of its own, returned
     // to the system when freed.
     constexpr size_t Big = size_t(64) << 20;
-    TLineArray code = Join({FormItem, FormObject});
-    code.push_back(std::string(Big, 'x'));  // outside every section
+    TLineArray lines = Join({FormItem, FormObject});
+    lines.push_back(std::string(Big, 'x'));  // outside every section
+    TNativeCode code = NativeCodeOf(lines);
+    lines = TLineArray();
     static std::optional<size_t> mappedAtShow;
     mappedAtShow.reset();
     host_->OnShow = [](TComponent*) { mappedAtShow = ::mallinfo2().hblkhd; };

@@ -92,11 +92,12 @@ TEST(ObjectIndex, GivesTheLinesOfTheWalkForEveryName) {
         const TLineArray after = randomLines(static_cast<int>(random() % 4));
         array.insert(array.end(), after.begin(), after.end());
 
-        const TObjectIndex index(objects);
-        const TObjectIndex section(array, before.size(), before.size() + objects.size());
+        const TLineViews objectViews = ViewsOf(objects), arrayViews = ViewsOf(array);
+        const TObjectIndex index(objectViews);
+        const TObjectIndex section(arrayViews, before.size(), before.size() + objects.size());
         for (const std::string& n : {std::string("a"), std::string("B"), std::string(), std::string("long_name"),
                                      std::string("none")}) {
-            const TBlockLines walked = WalkForBlock(objects, n);
+            const TBlockLines walked = WalkForBlock(objectViews, n);
             const TBlockLines indexed = index.Block(n);
             const TBlockLines inSection = section.Block(n);
             ASSERT_EQ(walked.empty(), indexed.empty()) << Describe(objects) << " name " << n;
@@ -112,8 +113,8 @@ TEST(ObjectIndex, GivesTheLinesOfTheWalkForEveryName) {
 }
 
 TEST(ObjectIndex, ScopeAnswersOnlyForItsOwnList) {
-    const TLineArray listed = {"OBJX START", "property a=1;", "OBJX END"};
-    const TLineArray other = {"property b=2;", "OBJX START", "property c=3;"};
+    const TLineViews listed = {"OBJX START", "property a=1;", "OBJX END"};
+    const TLineViews other = {"property b=2;", "OBJX START", "property c=3;"};
     const TObjectIndexScope scope(listed);
     const TBlockLines a = ObjectBlock(listed, "x");
     EXPECT_EQ(a.first, 1u);
@@ -130,7 +131,7 @@ TEST_F(Widgets, KindsAreComparedExactly) {
     EXPECT_EQ(host_->FindComponent("W1"), nullptr);
     EXPECT_NE(Find<TLabel>("Upper1"), nullptr) << "the item creator lower-cases the kind";
     SetCurrentForm(nullptr);
-    const TLineArray objects = {"OBJLBL1 START", "property top=1;", "OBJLBL1 END"};
+    const TLineViews objects = {"OBJLBL1 START", "property top=1;", "OBJLBL1 END"};
     for (const char* kind : {"Label", "form", "label "}) BuildWidget(kind, "Lbl1", objects);
     EXPECT_EQ(host_->FindComponent("Lbl1"), nullptr);
     EXPECT_EQ(GetCurrentForm(), host_) << "the current window is set for every kind";

@@ -15,4 +15,4 @@ inline std::vector<TLineArray>& CapturedNativeCode() {
 
 // Set before main: sets a plain pointer and reads no other global.
 inline const TNativeCodeReceiver NativeCodeReceiverBefore =
-    SetNativeCodeReceiver([](TLineArray nativeCode) { CapturedNativeCode().push_back(std::move(nativeCode)); });
+    SetNativeCodeReceiver([](TNativeCode nativeCode) { CapturedNativeCode().push_back(LinesOf(nativeCode.lines)); });

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <fcntl.h>
 #include <fstream>
@@ -15,6 +16,7 @@
 #include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -55,7 +57,7 @@ TEST_F(NativeCodeFile, Content) {
         {{}, ""},
     };
     for (const auto& c : cases) {
-        WriteNativeCodeFile(c.lines);  // each write replaces the last
+        WriteNativeCodeFile(ViewsOf(c.lines));  // each write replaces the last
         EXPECT_EQ(ReadFileBytes(File()), c.bytes);
     }
     EXPECT_EQ(NativeCodeFileName(), File());
@@ -213,16 +215,34 @@ TEST_F(NativeCodeFile, FailedWriteKeepsTheLastFile) {
     EXPECT_EQ(ReadFileBytes(File()), "third\r\n");
 }
 
-TEST_F(NativeCodeFile, SecondWriterIsRefusedWhileTheFirstWrites) {
-    WriteNativeCodeFile({"first"});
-    int fd = ::open(File().c_str(), O_RDONLY);
-    ASSERT_GE(fd, 0);
-    ASSERT_EQ(::flock(fd, LOCK_EX), 0);
-    EXPECT_THROW(WriteNativeCodeFile({"second"}), EInOutError);
-    EXPECT_EQ(ReadFileBytes(File()), "first\r\n");
-    ::close(fd);
-    WriteNativeCodeFile({"second"});
-    EXPECT_EQ(ReadFileBytes(File()), "second\r\n");
+// A second writer waits for the lock a few seconds: it writes once the first one lets go,
+// and is refused when that never happens.
+TEST_F(NativeCodeFile, SecondWriterWaitsForTheFirst) {
+    const struct {
+        const char* name;
+        bool released;
+    } cases[] = {{"released while it waits", true}, {"held throughout", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteNativeCodeFile({"first"});
+        int fd = ::open(File().c_str(), O_RDONLY);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::flock(fd, LOCK_EX), 0);
+        std::thread holder([&] {
+            if (!c.released) return;
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            ::close(fd);
+        });
+        if (c.released) {
+            WriteNativeCodeFile({"second"});
+            EXPECT_EQ(ReadFileBytes(File()), "second\r\n");
+        } else {
+            EXPECT_THROW(WriteNativeCodeFile({"second"}), EInOutError);
+            EXPECT_EQ(ReadFileBytes(File()), "first\r\n");
+        }
+        holder.join();
+        if (!c.released) ::close(fd);
+    }
 }
 
 }  // namespace

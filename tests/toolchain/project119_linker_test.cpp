@@ -33,10 +33,10 @@ std::string JoinLines(const Lines& lines) {
     return text;
 }
 
-void TakeNativeCode(TLineArray nativeCode) {
+void TakeNativeCode(TNativeCode nativeCode) {
     const char here = 0;
     if (StackBase) StackUsed = static_cast<size_t>(StackBase - &here);
-    Captured.push_back(std::move(nativeCode));
+    Captured.push_back(LinesOf(nativeCode.lines));
 }
 // Set before main: a plain pointer.
 const TNativeCodeReceiver ReceiverBefore = SetNativeCodeReceiver(TakeNativeCode);
