@@ -258,6 +258,9 @@ TControlImpl* TForm::CreateImpl() {
     sa->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     sa->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     sa->viewport()->setAutoFillBackground(false);
+    // The scroll area asks for the touch pan gesture; while any widget asks for a gesture,
+    // Qt runs every event of every widget through its gesture filter.
+    sa->viewport()->ungrabGesture(Qt::PanGesture);
     auto* cw = new ClientWidget(this);
     sa->setWidget(cw);
     cw->setAutoFillBackground(true);
