@@ -44,7 +44,7 @@ void TControl::SetBounds(int left, int top, int width, int height) {
     height_ = height;
     if (impl_) ApplyBounds();
     if (sized)
-        if (auto* self = dynamic_cast<TWinControl*>(this)) self->Realign();
+        if (TWinControl* self = AsWinControl()) self->Realign();
     if (parent_ && !parent_->aligning_) {
         if (align_ != alNone) parent_->Realign();
         parent_->ControlsChanged();
@@ -72,7 +72,7 @@ void TControl::Hide() { SetVisible(false); }
 bool TControl::Showing() const {
     if (!visible_) return false;
     if (parent_) return parent_->Showing();
-    return dynamic_cast<const TForm*>(this) != nullptr;
+    return IsForm();
 }
 
 void TControl::SetHint(const std::string& hint) { hint_ = hint; }
@@ -94,7 +94,7 @@ void TControl::SetColor(TColor color) {
     if (color == color_) return;
     color_ = color;
     if (impl_) ApplyColor();
-    if (auto* self = dynamic_cast<TWinControl*>(this))
+    if (TWinControl* self = AsWinControl())
         for (TControl* c : self->controls_) c->ParentColorChanged();
 }
 
@@ -107,7 +107,7 @@ void TControl::ParentColorChanged() {
     if (!parentColor_ || !parent_ || parent_->color_ == color_) return;
     color_ = parent_->color_;
     if (impl_) ApplyColor();
-    if (auto* self = dynamic_cast<TWinControl*>(this))
+    if (TWinControl* self = AsWinControl())
         for (TControl* c : self->controls_) c->ParentColorChanged();
 }
 
@@ -126,7 +126,7 @@ void TControl::ParentFontChanged() {
 void TControl::FontChanged() {
     if (!inFontSync_) parentFont_ = false;
     if (impl_) ApplyFont();
-    if (auto* self = dynamic_cast<TWinControl*>(this))
+    if (TWinControl* self = AsWinControl())
         for (TControl* c : self->controls_) c->ParentFontChanged();
 }
 

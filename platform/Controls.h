@@ -188,6 +188,11 @@ public:
     TNotifyEvent OnMouseLeave = nullptr;
 
     // ---- for the platform's own classes ----
+    // The control's class family without a type look-up (asked for every control while a
+    // window is built).
+    virtual TWinControl* AsWinControl() { return nullptr; }
+    virtual bool IsForm() const { return false; }
+    virtual bool IsGraphic() const { return false; }
     TControlImpl* Impl() const { return impl_; }
     // Creates the window-system side when it does not exist yet.
     TControlImpl* HandleNeeded();
@@ -248,6 +253,7 @@ public:
     explicit TWinControl(TComponent* owner);
     ~TWinControl() override;
     const char* ClassName() const override { return "TWinControl"; }
+    TWinControl* AsWinControl() override { return this; }
 
     int ControlCount() const { return static_cast<int>(controls_.size()); }
     TControl* Controls(int index) const { return controls_.at(static_cast<size_t>(index)); }
@@ -295,6 +301,7 @@ class TGraphicControl : public TControl {
 public:
     explicit TGraphicControl(TComponent* owner) : TControl(owner) {}
     const char* ClassName() const override { return "TGraphicControl"; }
+    bool IsGraphic() const override { return true; }
 };
 
 // A windowed control that paints itself.

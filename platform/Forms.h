@@ -33,6 +33,7 @@ public:
     explicit TForm(TComponent* owner);
     ~TForm() override;
     const char* ClassName() const override { return "TForm"; }
+    bool IsForm() const override { return true; }
 
     // Fires OnCreate once; CreateForm calls it after construction, designed windows at
     // the end of their constructor (a second call does nothing).

@@ -55,7 +55,7 @@ bool HasColor(const QPalette& pal, std::initializer_list<QPalette::ColorRole> ro
 }  // namespace
 
 void TControlImpl::PinChildLooks(TControl* control) {
-    auto* self = dynamic_cast<TWinControl*>(control);
+    TWinControl* self = control->AsWinControl();
     if (!self) return;
     const bool outer = std::exchange(OwnLookForced, true);
     for (int i = 0; i < self->ControlCount(); ++i) {

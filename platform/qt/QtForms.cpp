@@ -491,6 +491,7 @@ void TApplication::Finalize() {
     mainForm_.reset();
     if (QApplication::instance()) {
         QCoreApplication::processEvents(QEventLoop::AllEvents);
+        ForgetConvertedFont();
         delete qApp;
     }
 }
