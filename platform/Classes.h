@@ -58,8 +58,9 @@ private:
     TComponent* owner_ = nullptr;
     std::string name_;
     std::vector<TComponent*> components_;
-    // Owned components with a name, by the name in lower case.
-    std::unordered_map<std::string, TComponent*> names_;
+    // Owned components with a name, by the name in lower case; made with the first one.
+    std::unique_ptr<std::unordered_map<std::string, TComponent*>> names_;
+    std::unordered_map<std::string, TComponent*>& Names();
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 

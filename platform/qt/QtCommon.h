@@ -106,7 +106,7 @@ struct TControlImpl {
     virtual ~TControlImpl() = default;
     QWidget* widget = nullptr;  // the control's own widget
     QWidget* client = nullptr;  // where child controls go
-    std::vector<LinkBase*> links;
+    LinkBase* links[2] = {};    // the widgets that raise the control's events
 
     static void Attach(TControl* control);
     static void SetVisibleFlag(TControl* control, bool v);
@@ -138,7 +138,7 @@ TControlImpl* NewImpl(C* control) {
     auto* w = new W(control);
     NewWidgetPlaced(w, control);
     impl->widget = impl->client = w;
-    impl->links = {w};
+    impl->links[0] = w;
     return impl;
 }
 

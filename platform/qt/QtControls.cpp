@@ -108,7 +108,8 @@ void TControl::DestroyImpl() {
     if (!impl_) return;
     TControlImpl* impl = impl_;
     impl_ = nullptr;
-    for (LinkBase* l : impl->links) l->control = nullptr;
+    for (LinkBase* l : impl->links)
+        if (l) l->control = nullptr;
     DisposeWidget(impl->widget);
     delete impl;
 }

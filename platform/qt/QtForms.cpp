@@ -268,7 +268,8 @@ TControlImpl* TForm::CreateImpl() {
     fw->content = cw;
     impl->widget = fw;
     impl->client = cw;
-    impl->links = {fw, cw};
+    impl->links[0] = fw;
+    impl->links[1] = cw;
     return impl;
 }
 
