@@ -76,7 +76,7 @@ public:
     void SetCtl3D(bool v) { ctl3D_ = v; }
     // The form sees key events before the focused control.
     bool KeyPreview() const { return keyPreview_; }
-    void SetKeyPreview(bool v) { keyPreview_ = v; }
+    void SetKeyPreview(bool v);
 
     void SetVisible(bool visible) override;
     void Show();  // made visible and brought to the front

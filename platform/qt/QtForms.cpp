@@ -206,6 +206,16 @@ protected:
     }
 };
 
+// Looks at every event of the program: installed once a form previews keys.
+bool KeyPreviewWanted = false;
+QPointer<KeyPreviewFilter> KeyPreview;
+
+void InstallKeyPreview() {
+    if (!KeyPreviewWanted || KeyPreview || !QApplication::instance()) return;
+    KeyPreview = new KeyPreviewFilter(qApp);
+    qApp->installEventFilter(KeyPreview);
+}
+
 Qt::WindowFlags FormWindowFlags(TFormBorderStyle style, TBorderIcons icons) {
     bool sys = (icons & biSystemMenu) != 0;
     bool minBox = sys && (icons & biMinimize);
@@ -394,6 +404,11 @@ void BackendRaiseWindow(TForm* form) {
     if (FormWidget* fw = FormWidgetOf(form)) fw->raise();
 }
 
+void BackendKeyPreviewNeeded() {
+    KeyPreviewWanted = true;
+    InstallKeyPreview();
+}
+
 void BackendActivateWindow(TForm* form) {
     if (FormWidget* fw = FormWidgetOf(form)) fw->activateWindow();
 }
@@ -432,7 +447,7 @@ void TApplication::Initialize(int argc, char** argv) {
     g_argc = static_cast<int>(g_args.size());
     new QApplication(g_argc, g_argv.data());
     QApplication::setQuitOnLastWindowClosed(false);
-    qApp->installEventFilter(new KeyPreviewFilter(qApp));
+    InstallKeyPreview();
     SetHintColor(hintColor_);
     SetTitle(title_);
 }
