@@ -20,6 +20,7 @@ TControl::~TControl() {
 TControlImpl* TControl::HandleNeeded() {
     if (!impl_) {
         impl_ = CreateImpl();
+        if (parent_) ++parent_->childWidgets_;
         ApplyAll();
     }
     return impl_;
@@ -200,6 +201,7 @@ void TWinControl::InsertControl(TControl* control) {
     if (!control || control->parent_ == this) return;
     controls_.push_back(control);
     control->parent_ = this;
+    if (control->impl_) ++childWidgets_;
     control->ParentFontChanged();
     control->ParentColorChanged();
     if (impl_) control->HandleNeeded();
@@ -214,6 +216,7 @@ void TWinControl::RemoveControl(TControl* control) {
     if (it == controls_.rend()) return;
     controls_.erase(std::next(it).base());
     control->parent_ = nullptr;
+    if (control->impl_) --childWidgets_;
     if (destroying_) return;
     BackendAttach(control);
     if (control->align_ != alNone) Realign();

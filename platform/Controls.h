@@ -277,6 +277,8 @@ public:
     void RemoveControl(TControl* control);
     // Widget inside which the child controls are placed (the client area).
     virtual struct TControlImpl* ClientImpl() { return HandleNeeded(); }
+    // Some child control has its window-system side.
+    bool HasChildWidgets() const { return childWidgets_ > 0; }
     bool Destroying() const { return destroying_; }
     // Client area available for aligned controls.
     virtual TRect AlignRect() const { return ClientRect(); }
@@ -290,6 +292,7 @@ protected:
 private:
     friend class TControl;
     std::vector<TControl*> controls_;
+    int childWidgets_ = 0;  // child controls with their window-system side
     int tabOrder_ = 0;
     bool tabStop_ = false;
     bool destroying_ = false;

@@ -56,7 +56,7 @@ bool HasColor(const QPalette& pal, std::initializer_list<QPalette::ColorRole> ro
 
 void TControlImpl::PinChildLooks(TControl* control) {
     TWinControl* self = control->AsWinControl();
-    if (!self) return;
+    if (!self || !self->HasChildWidgets()) return;
     const bool outer = std::exchange(OwnLookForced, true);
     for (int i = 0; i < self->ControlCount(); ++i) {
         TControl* child = self->Controls(i);
@@ -108,6 +108,7 @@ void TControl::DestroyImpl() {
     if (!impl_) return;
     TControlImpl* impl = impl_;
     impl_ = nullptr;
+    if (parent_) --parent_->childWidgets_;
     for (LinkBase* l : impl->links)
         if (l) l->control = nullptr;
     DisposeWidget(impl->widget);

@@ -161,12 +161,17 @@ TEST(Destruction, ChildControlMovesBetweenParents) {
     auto* b = new TForm(nullptr);
     auto* list = new TListBox(a);
     list->SetParent(a);
+    EXPECT_FALSE(a->HasChildWidgets());
     a->Show();
     b->Show();
     Settle();
+    EXPECT_TRUE(a->HasChildWidgets());
+    EXPECT_FALSE(b->HasChildWidgets());
     list->SetParent(b);
     EXPECT_EQ(a->ControlCount(), 0);
     EXPECT_EQ(b->ControlCount(), 1);
+    EXPECT_FALSE(a->HasChildWidgets());
+    EXPECT_TRUE(b->HasChildWidgets());
     EXPECT_EQ(WidgetOf(list)->parentWidget(), ClientWidgetOf(b));
     delete b;  // the parent frees the list box although a owns it
     EXPECT_EQ(a->ComponentCount(), 0);
@@ -631,6 +636,12 @@ TEST(Conversions, WidgetsKeepTheirOwnLookWhenTheParentChanges) {
     EXPECT_EQ(window(other), ToQColor(clBtnFace));
     EXPECT_EQ(family(other), QString("Tahoma"));
     EXPECT_EQ(text(other), ToQColor(clBlue));
+    // when the box changes, the control keeps its colour and follows the box's font
+    box->SetColor(clAqua);
+    box->Font().SetName("Courier");
+    EXPECT_EQ(window(box), ToQColor(clAqua));
+    EXPECT_EQ(window(other), ToQColor(clBtnFace));
+    EXPECT_EQ(family(other), QString("Courier"));
 }
 
 }  // namespace
