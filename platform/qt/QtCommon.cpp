@@ -103,9 +103,9 @@ void MouseSlots(LinkBase* link, QWidget* w, QMouseEvent* me) {
 }  // namespace
 
 QString ToQString(const std::string& text) {
-    QString s;
-    s.reserve(static_cast<qsizetype>(text.size()));
-    for (unsigned char ch : text) s.append(ch < 0x80 ? QChar(ch) : QChar(Cp1250High[ch - 0x80]));
+    QString s(static_cast<qsizetype>(text.size()), Qt::Uninitialized);
+    QChar* out = s.data();
+    for (unsigned char ch : text) *out++ = ch < 0x80 ? QChar(ch) : QChar(Cp1250High[ch - 0x80]);
     return s;
 }
 
@@ -127,6 +127,7 @@ std::string FromQString(const QString& text) {
 
 QString DisplayText(const std::string& text) {
     QString s = ToQString(text);
+    if (text.find('\r') == std::string::npos) return s;
     s.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     s.replace(QChar('\r'), QChar('\n'));
     return s;
