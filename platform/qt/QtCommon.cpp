@@ -302,7 +302,7 @@ static QWidget* LowestWindowed(QWidget* parent, QWidget* except) {
         auto* child = qobject_cast<QWidget*>(*it);
         TControl* other = child && child != except ? LinkedControl(child) : nullptr;
         if (!other) continue;
-        if (dynamic_cast<TGraphicControl*>(other)) break;
+        if (other->IsGraphic()) break;
         cached = child;
     }
     return cached;
