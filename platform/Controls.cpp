@@ -224,7 +224,7 @@ void TWinControl::RemoveControl(TControl* control) {
 }
 
 void TWinControl::Realign() {
-    if (aligning_ || destroying_) return;
+    if (aligning_ || destroying_ || controls_.empty()) return;
     aligning_ = true;
     TRect r = AlignRect();
     auto pick = [this](TAlign a) {
