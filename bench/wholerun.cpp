@@ -1,15 +1,17 @@
-// Whole runs of the tovak program (offscreen) on generated scripts of 1, 10 and 50 MB for
-// each pipeline: script text through the toolchain and the runtime to the shown window,
-// which the script's CODE section then closes. Include blocks are spread through the text
-// (one per 400 objects) and items create the objects. Reports MB/s, the time ratios of
-// the 10x steps, peak memory above an empty run, and the ratios to a plain read-and-split
-// of the same file and to bare_qt_buttons, a plain Qt program that shows the same window
-// with as many buttons (its time, and its peak above its own run with none).
+// Whole runs of the tovak program (offscreen) on generated scripts of 1, 5, 10 and 50 MB
+// for each pipeline: script text through the toolchain and the runtime to the shown
+// window. The script's CODE section asks the window to close, so the run ends once the
+// window's first paint is handled. Include blocks are spread through the text (one per
+// 400 objects) and items create the objects. Reports MB/s, the time ratios of the 10x and
+// 5x steps, peak memory and peak above an empty run, and the ratios to a plain
+// read-and-split of the same file and to bare_qt_buttons, a plain Qt program that shows
+// and paints the same window with as many buttons and ends at the same point (its time,
+// its peak, and its peak above its own run with none).
 //
 // TOVAK_BIN names the program (default: bin/tovak beside the benchmark's folder);
 // TOVAK_WHOLE_RUN_TIMEOUT ends a run after that many seconds (default 60), and the
 // larger sizes of that pipeline are then skipped; TOVAK_WHOLE_RUN_MB lists the sizes in MB
-// (default "1,10,50"; test.sh picks small ones).
+// (default "1,5,10,50"; test.sh picks small ones).
 #include "ChildPeak.h"
 #include "PipelineParts.h"
 #include "SysUtils.h"
@@ -182,7 +184,7 @@ std::map<bool, TPipelineState> States;
 // The Qt peer's peak with no buttons, -1 until measured (or when that run failed).
 double PeerEmptyPeakMB = -1;
 
-// The plain Qt program showing the same window with `buttons` buttons, once; the first
+// The plain Qt program showing and painting the same window with `buttons` buttons, once; the first
 // call also measures its empty run.
 TRun RunPeer(int buttons, const std::string& temp) {
     if (PeerEmptyPeakMB < 0) {
@@ -250,6 +252,7 @@ void BM_WholeRun(benchmark::State& state) {
         state.counters["to_split"] = split / seconds;
     }
     state.counters["peak_MB"] = peak;
+    state.counters["peak_over_empty_MB"] = peak - pipeline.emptyPeakMB;
     state.counters["peak_over_empty_x"] = (peak - pipeline.emptyPeakMB) / scriptMB;
     const int smaller = megabytes / (megabytes == 50 ? 5 : 10);
     if (pipeline.seconds.count(smaller)) state.counters["time_ratio"] = seconds / pipeline.seconds[smaller];
@@ -259,6 +262,7 @@ void BM_WholeRun(benchmark::State& state) {
     }
     state.counters["qt_ms"] = peer.seconds * 1000.0;
     state.counters["tovak_to_qt"] = seconds / peer.seconds;
+    state.counters["qt_peak_MB"] = peer.peakMB;
     const double qtOver = peer.peakMB - PeerEmptyPeakMB;
     state.counters["qt_peak_over_empty_MB"] = qtOver;
     if (qtOver > 0) state.counters["tovak_over_qt_peak"] = (peak - pipeline.emptyPeakMB) / qtOver;
@@ -276,7 +280,7 @@ std::vector<int> SizesInMB() {
             at = comma + 1;
         }
     }
-    if (sizes.empty()) sizes = {1, 10, 50};
+    if (sizes.empty()) sizes = {1, 5, 10, 50};
     return sizes;
 }
 

@@ -17,6 +17,8 @@ bool BackendClientOrigin(const TControl* control, TPoint& origin);
 // Brings a shown form's window to the front (not on a display-less platform).
 void BackendRaiseWindow(TForm* form);
 void BackendActivateWindow(TForm* form);
+// A form previews the keys of its focused control from now on.
+void BackendKeyPreviewNeeded();
 // Serves events until BackendQuitLoop; handles pending events once and returns when the
 // quit came first.
 void BackendRunLoop();

@@ -40,7 +40,7 @@ void TComponent::DestroyComponents() {
         TComponent* c = components_.back();
         c->owner_ = nullptr;
         components_.pop_back();
-        if (!c->name_.empty()) names_.erase(NameKey(c->name_));
+        if (!c->name_.empty() && names_) names_->erase(NameKey(c->name_));
         delete c;
     }
 }
@@ -52,7 +52,7 @@ void TComponent::InsertComponent(TComponent* component) {
     if (component->owner_) component->owner_->RemoveComponent(component);
     components_.push_back(component);
     component->owner_ = this;
-    if (!component->name_.empty()) names_[NameKey(component->name_)] = component;
+    if (!component->name_.empty()) Names()[NameKey(component->name_)] = component;
 }
 
 void TComponent::RemoveComponent(TComponent* component) {
@@ -61,14 +61,19 @@ void TComponent::RemoveComponent(TComponent* component) {
     if (it != components_.rend()) {
         components_.erase(std::next(it).base());
         component->owner_ = nullptr;
-        if (!component->name_.empty()) names_.erase(NameKey(component->name_));
+        if (!component->name_.empty() && names_) names_->erase(NameKey(component->name_));
     }
 }
 
 TComponent* TComponent::FindComponent(const std::string& name) const {
-    if (name.empty()) return nullptr;
-    auto it = names_.find(NameKey(name));
-    return it == names_.end() ? nullptr : it->second;
+    if (name.empty() || !names_) return nullptr;
+    auto it = names_->find(NameKey(name));
+    return it == names_->end() ? nullptr : it->second;
+}
+
+std::unordered_map<std::string, TComponent*>& TComponent::Names() {
+    if (!names_) names_ = std::make_unique<std::unordered_map<std::string, TComponent*>>();
+    return *names_;
 }
 
 bool IsValidIdent(const std::string& name) {
@@ -90,8 +95,8 @@ void TComponent::SetName(const std::string& name) {
     }
     std::string old = name_;
     if (owner_) {
-        if (!old.empty()) owner_->names_.erase(NameKey(old));
-        if (!name.empty()) owner_->names_[NameKey(name)] = this;
+        if (!old.empty() && owner_->names_) owner_->names_->erase(NameKey(old));
+        if (!name.empty()) owner_->Names()[NameKey(name)] = this;
     }
     name_ = name;
     NameChanged(old, name);

@@ -43,7 +43,7 @@ public:
     int Tag = 0;
 
     // Shared token that turns false when the component is destroyed (see TWeak).
-    std::shared_ptr<bool> AliveToken() const { return alive_; }
+    const std::shared_ptr<bool>& AliveToken() const { return alive_; }
 
 protected:
     // The first step of delete, while the object is still whole: marks it as destroying.
@@ -58,8 +58,9 @@ private:
     TComponent* owner_ = nullptr;
     std::string name_;
     std::vector<TComponent*> components_;
-    // Owned components with a name, by the name in lower case.
-    std::unordered_map<std::string, TComponent*> names_;
+    // Owned components with a name, by the name in lower case; made with the first one.
+    std::unique_ptr<std::unordered_map<std::string, TComponent*>> names_;
+    std::unordered_map<std::string, TComponent*>& Names();
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
@@ -116,7 +117,8 @@ T* CastTo(TComponent* c) {
     return t;
 }
 
-// A reference that becomes null when the component is destroyed.
+// A reference that becomes null when the component is destroyed. It shares the
+// component's token, so reading it takes no atomic step.
 template <class T>
 class TWeak {
 public:
@@ -124,16 +126,16 @@ public:
     TWeak(T* p) { reset(p); }
     void reset(T* p = nullptr) {
         ptr_ = p;
-        token_ = p ? std::weak_ptr<bool>(p->AliveToken()) : std::weak_ptr<bool>();
+        if (p)
+            token_ = p->AliveToken();
+        else
+            token_.reset();
     }
-    T* get() const {
-        auto t = token_.lock();
-        return (t && *t) ? ptr_ : nullptr;
-    }
+    T* get() const { return (token_ && *token_) ? ptr_ : nullptr; }
     T* operator->() const { return get(); }
     explicit operator bool() const { return get() != nullptr; }
 
 private:
     T* ptr_ = nullptr;
-    std::weak_ptr<bool> token_;
+    std::shared_ptr<bool> token_;
 };

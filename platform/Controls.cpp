@@ -20,6 +20,7 @@ TControl::~TControl() {
 TControlImpl* TControl::HandleNeeded() {
     if (!impl_) {
         impl_ = CreateImpl();
+        if (parent_) ++parent_->childWidgets_;
         ApplyAll();
     }
     return impl_;
@@ -44,7 +45,7 @@ void TControl::SetBounds(int left, int top, int width, int height) {
     height_ = height;
     if (impl_) ApplyBounds();
     if (sized)
-        if (auto* self = dynamic_cast<TWinControl*>(this)) self->Realign();
+        if (TWinControl* self = AsWinControl()) self->Realign();
     if (parent_ && !parent_->aligning_) {
         if (align_ != alNone) parent_->Realign();
         parent_->ControlsChanged();
@@ -72,7 +73,7 @@ void TControl::Hide() { SetVisible(false); }
 bool TControl::Showing() const {
     if (!visible_) return false;
     if (parent_) return parent_->Showing();
-    return dynamic_cast<const TForm*>(this) != nullptr;
+    return IsForm();
 }
 
 void TControl::SetHint(const std::string& hint) { hint_ = hint; }
@@ -94,7 +95,7 @@ void TControl::SetColor(TColor color) {
     if (color == color_) return;
     color_ = color;
     if (impl_) ApplyColor();
-    if (auto* self = dynamic_cast<TWinControl*>(this))
+    if (TWinControl* self = AsWinControl())
         for (TControl* c : self->controls_) c->ParentColorChanged();
 }
 
@@ -107,7 +108,7 @@ void TControl::ParentColorChanged() {
     if (!parentColor_ || !parent_ || parent_->color_ == color_) return;
     color_ = parent_->color_;
     if (impl_) ApplyColor();
-    if (auto* self = dynamic_cast<TWinControl*>(this))
+    if (TWinControl* self = AsWinControl())
         for (TControl* c : self->controls_) c->ParentColorChanged();
 }
 
@@ -126,7 +127,7 @@ void TControl::ParentFontChanged() {
 void TControl::FontChanged() {
     if (!inFontSync_) parentFont_ = false;
     if (impl_) ApplyFont();
-    if (auto* self = dynamic_cast<TWinControl*>(this))
+    if (TWinControl* self = AsWinControl())
         for (TControl* c : self->controls_) c->ParentFontChanged();
 }
 
@@ -200,6 +201,7 @@ void TWinControl::InsertControl(TControl* control) {
     if (!control || control->parent_ == this) return;
     controls_.push_back(control);
     control->parent_ = this;
+    if (control->impl_) ++childWidgets_;
     control->ParentFontChanged();
     control->ParentColorChanged();
     if (impl_) control->HandleNeeded();
@@ -214,6 +216,7 @@ void TWinControl::RemoveControl(TControl* control) {
     if (it == controls_.rend()) return;
     controls_.erase(std::next(it).base());
     control->parent_ = nullptr;
+    if (control->impl_) --childWidgets_;
     if (destroying_) return;
     BackendAttach(control);
     if (control->align_ != alNone) Realign();
@@ -221,7 +224,7 @@ void TWinControl::RemoveControl(TControl* control) {
 }
 
 void TWinControl::Realign() {
-    if (aligning_ || destroying_) return;
+    if (aligning_ || destroying_ || controls_.empty()) return;
     aligning_ = true;
     TRect r = AlignRect();
     auto pick = [this](TAlign a) {

@@ -188,6 +188,11 @@ public:
     TNotifyEvent OnMouseLeave = nullptr;
 
     // ---- for the platform's own classes ----
+    // The control's class family without a type look-up (asked for every control while a
+    // window is built).
+    virtual TWinControl* AsWinControl() { return nullptr; }
+    virtual bool IsForm() const { return false; }
+    virtual bool IsGraphic() const { return false; }
     TControlImpl* Impl() const { return impl_; }
     // Creates the window-system side when it does not exist yet.
     TControlImpl* HandleNeeded();
@@ -248,6 +253,7 @@ public:
     explicit TWinControl(TComponent* owner);
     ~TWinControl() override;
     const char* ClassName() const override { return "TWinControl"; }
+    TWinControl* AsWinControl() override { return this; }
 
     int ControlCount() const { return static_cast<int>(controls_.size()); }
     TControl* Controls(int index) const { return controls_.at(static_cast<size_t>(index)); }
@@ -271,6 +277,8 @@ public:
     void RemoveControl(TControl* control);
     // Widget inside which the child controls are placed (the client area).
     virtual struct TControlImpl* ClientImpl() { return HandleNeeded(); }
+    // Some child control has its window-system side.
+    bool HasChildWidgets() const { return childWidgets_ > 0; }
     bool Destroying() const { return destroying_; }
     // Client area available for aligned controls.
     virtual TRect AlignRect() const { return ClientRect(); }
@@ -284,6 +292,7 @@ protected:
 private:
     friend class TControl;
     std::vector<TControl*> controls_;
+    int childWidgets_ = 0;  // child controls with their window-system side
     int tabOrder_ = 0;
     bool tabStop_ = false;
     bool destroying_ = false;
@@ -295,6 +304,7 @@ class TGraphicControl : public TControl {
 public:
     explicit TGraphicControl(TComponent* owner) : TControl(owner) {}
     const char* ClassName() const override { return "TGraphicControl"; }
+    bool IsGraphic() const override { return true; }
 };
 
 // A windowed control that paints itself.

@@ -210,6 +210,11 @@ void TForm::Show() {
 
 void TForm::Hide() { SetVisible(false); }
 
+void TForm::SetKeyPreview(bool v) {
+    keyPreview_ = v;
+    if (v) BackendKeyPreviewNeeded();
+}
+
 void TForm::Close() {
     TCloseAction action = caHide;
     if (OnClose) OnClose(this, action);

@@ -33,6 +33,7 @@ public:
     explicit TForm(TComponent* owner);
     ~TForm() override;
     const char* ClassName() const override { return "TForm"; }
+    bool IsForm() const override { return true; }
 
     // Fires OnCreate once; CreateForm calls it after construction, designed windows at
     // the end of their constructor (a second call does nothing).
@@ -75,7 +76,7 @@ public:
     void SetCtl3D(bool v) { ctl3D_ = v; }
     // The form sees key events before the focused control.
     bool KeyPreview() const { return keyPreview_; }
-    void SetKeyPreview(bool v) { keyPreview_ = v; }
+    void SetKeyPreview(bool v);
 
     void SetVisible(bool visible) override;
     void Show();  // made visible and brought to the front

@@ -32,7 +32,8 @@ inline std::string DropLast(const std::string& text) {
 // A member text (name "=" value and a final character): the final character dropped,
 // split at the first "=", the name lower-cased; the value keeps its case.
 inline TMember SplitMember(const std::string& member) {
-    TMember m = SplitAtEquals(DropLast(member));
-    m.name = LowerCase(m.name);
-    return m;
+    const size_t end = member.empty() ? 0 : member.size() - 1;
+    const size_t p = member.find('=');
+    const size_t nameEnd = p < end ? p : end;
+    return TMember{LowerCase(member.substr(0, nameEnd)), p < end ? member.substr(p + 1, end - p - 1) : std::string()};
 }

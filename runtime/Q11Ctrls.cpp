@@ -8,7 +8,10 @@
 #include "WidgetFrame.h"
 #include "XEvents.h"
 
+#include <string_view>
 #include <vector>
+
+using namespace std::string_view_literals;
 
 namespace {
 TWeak<TForm> WidgetParent;
@@ -103,26 +106,26 @@ std::string ResolveEventValue(const std::string& value, bool functions) {
 // ---- the common rows ----
 
 bool ApplyCommonRow(TControl* control, const std::string& name, const std::string& value, int rows) {
-    if (name == "align" && (rows & crAlign)) {
+    if (name == "align"sv && (rows & crAlign)) {
         if (value == "alnone") control->SetAlign(alNone);
         else if (value == "alclient") control->SetAlign(alClient);
-    } else if (name == "top" && (rows & crSize)) {
+    } else if (name == "top"sv && (rows & crSize)) {
         control->SetTop(TextToInt(value));
-    } else if (name == "left" && (rows & crSize)) {
+    } else if (name == "left"sv && (rows & crSize)) {
         control->SetLeft(TextToInt(value));
-    } else if (name == "width" && (rows & crSize)) {
+    } else if (name == "width"sv && (rows & crSize)) {
         control->SetWidth(TextToInt(value));
-    } else if (name == "height" && (rows & crSize)) {
+    } else if (name == "height"sv && (rows & crSize)) {
         control->SetHeight(TextToInt(value));
-    } else if (name == "showhint" && (rows & crHint)) {
+    } else if (name == "showhint"sv && (rows & crHint)) {
         control->SetShowHint(TextToBool(value));
-    } else if (name == "hint" && (rows & crHint)) {
+    } else if (name == "hint"sv && (rows & crHint)) {
         control->SetHint(value);
-    } else if (name == "+hint" && (rows & crHint)) {
+    } else if (name == "+hint"sv && (rows & crHint)) {
         control->SetHint(control->Hint() + value);
-    } else if (name == "*hint" && (rows & crHint)) {
+    } else if (name == "*hint"sv && (rows & crHint)) {
         control->SetHint(control->Hint() + "\r" + value);
-    } else if (name == "visible" && (rows & crVisible)) {
+    } else if (name == "visible"sv && (rows & crVisible)) {
         control->SetVisible(TextToBool(value));
     } else {
         return false;
@@ -131,13 +134,13 @@ bool ApplyCommonRow(TControl* control, const std::string& name, const std::strin
 }
 
 bool ApplyTitleRow(TControl* control, const std::string& name, const std::string& value, int stars) {
-    if (name == "title") {
+    if (name == "title"sv) {
         control->SetText(value);
-    } else if (name == "+title") {
+    } else if (name == "+title"sv) {
         control->SetText(control->Text() + value);
-    } else if (name == "*title" && stars >= 1) {
+    } else if (name == "*title"sv && stars >= 1) {
         control->SetText(control->Text() + "\r" + value);
-    } else if (name == "**title" && stars >= 2) {
+    } else if (name == "**title"sv && stars >= 2) {
         control->SetText(control->Text() + "\r\r" + value);
     } else {
         return false;

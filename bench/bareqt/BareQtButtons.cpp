@@ -1,15 +1,28 @@
 // The peer of the whole-run benchmark: a plain Qt Widgets program that shows the window
 // of the generated scripts (titled, client area 480 x 241) with N push buttons, button i
-// captioned "Button i" at ((i % 50) * 10, (i / 50) * 10), 80 x 24, with a tool tip, and
-// quits once the window is shown.
+// captioned "Button i" at ((i % 50) * 10, (i / 50) * 10), 80 x 24, with a tool tip. It
+// ends where tovak's run ends: once the window's first paint (the window and the buttons
+// in it) has been handled, the process ends without tearing the widgets down.
 #include <QApplication>
 #include <QPushButton>
 #include <QString>
-#include <QTimer>
 #include <QWidget>
 
 #include <cstdio>
 #include <cstdlib>
+
+namespace {
+
+class TWindow : public QWidget {
+protected:
+    void paintEvent(QPaintEvent* event) override {
+        QWidget::paintEvent(event);
+        // The loop ends once this paint, the buttons' included, is done.
+        QCoreApplication::exit(0);
+    }
+};
+
+}  // namespace
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
@@ -20,7 +33,7 @@ int main(int argc, char** argv) {
         return 2;
     }
 
-    QWidget window;
+    TWindow window;
     window.setWindowTitle("Benchmark");
     window.resize(480, 241);
     for (long i = 0; i < n; ++i) {
@@ -31,6 +44,7 @@ int main(int argc, char** argv) {
     }
 
     window.show();
-    QTimer::singleShot(0, &app, &QCoreApplication::quit);
-    return app.exec();
+    const int code = app.exec();
+    std::fflush(nullptr);
+    std::_Exit(code);
 }

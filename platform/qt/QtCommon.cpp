@@ -38,10 +38,14 @@ const std::unordered_map<char16_t, char>& ReverseCp1250() {
     return map;
 }
 
-std::vector<QPointer<QWidget>>& DispatchStack() {
-    static std::vector<QPointer<QWidget>> stack;
-    return stack;
+// The widgets whose events are being handled, innermost last; never destroyed, as
+// widgets may go after the statics.
+std::vector<QWidget*>& DispatchStack() {
+    static auto* stack = new std::vector<QWidget*>;
+    return *stack;
 }
+
+bool WidgetOrChild(QWidget* p, QWidget* w) { return p && (p == w || w->isAncestorOf(p)); }
 
 TMouseButton ButtonOf(Qt::MouseButton b) {
     if (b == Qt::RightButton) return mbRight;
@@ -99,9 +103,9 @@ void MouseSlots(LinkBase* link, QWidget* w, QMouseEvent* me) {
 }  // namespace
 
 QString ToQString(const std::string& text) {
-    QString s;
-    s.reserve(static_cast<qsizetype>(text.size()));
-    for (unsigned char ch : text) s.append(ch < 0x80 ? QChar(ch) : QChar(Cp1250High[ch - 0x80]));
+    QString s(static_cast<qsizetype>(text.size()), Qt::Uninitialized);
+    QChar* out = s.data();
+    for (unsigned char ch : text) *out++ = ch < 0x80 ? QChar(ch) : QChar(Cp1250High[ch - 0x80]);
     return s;
 }
 
@@ -123,6 +127,7 @@ std::string FromQString(const QString& text) {
 
 QString DisplayText(const std::string& text) {
     QString s = ToQString(text);
+    if (text.find('\r') == std::string::npos) return s;
     s.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     s.replace(QChar('\r'), QChar('\n'));
     return s;
@@ -141,8 +146,27 @@ QColor ToQColor(TColor color) {
 
 TColor FromQColor(const QColor& c) { return RGB(c.red(), c.green(), c.blue()); }
 
+namespace {
+// The last conversion: most controls have the same font.
+struct TConvertedFont {
+    std::string name;
+    int height = 0;
+    TFontStyles style = 0;
+    QFont font;
+};
+TConvertedFont* LastConverted = nullptr;
+}  // namespace
+
+void ForgetConvertedFont() {
+    delete LastConverted;
+    LastConverted = nullptr;
+}
+
 QFont ToQFont(const TFont& font) {
     FontConfigurationNeeded();
+    if (LastConverted && LastConverted->height == font.Height() && LastConverted->style == font.Style() &&
+        LastConverted->name == font.Name())
+        return LastConverted->font;
     QFont f(ToQString(font.Name()));
     int h = font.Height();
     int px = h < 0 ? -h : (h * 5 + 3) / 6;  // positive heights include the internal leading
@@ -151,6 +175,8 @@ QFont ToQFont(const TFont& font) {
     f.setItalic((font.Style() & fsItalic) != 0);
     f.setUnderline((font.Style() & fsUnderline) != 0);
     f.setStrikeOut((font.Style() & fsStrikeOut) != 0);
+    if (!LastConverted) LastConverted = new TConvertedFont;
+    *LastConverted = TConvertedFont{font.Name(), font.Height(), font.Style(), f};
     return f;
 }
 
@@ -177,11 +203,16 @@ void RunGuarded(void (*call)(void*), void* context) noexcept {
 DispatchScope::DispatchScope(QWidget* w) { DispatchStack().emplace_back(w); }
 DispatchScope::~DispatchScope() { DispatchStack().pop_back(); }
 
+void ForgetDispatching(QWidget* w) {
+    for (QWidget*& p : DispatchStack())
+        if (WidgetOrChild(p, w)) p = nullptr;
+}
+
 void DisposeWidget(QWidget* w) {
     if (!w) return;
     bool busy = false;
-    for (const QPointer<QWidget>& p : DispatchStack())
-        if (p && (p == w || w->isAncestorOf(p))) busy = true;
+    for (QWidget* p : DispatchStack())
+        if (WidgetOrChild(p, w)) busy = true;
     if (!busy) {
         delete w;
         return;
@@ -281,7 +312,7 @@ static QWidget* LowestWindowed(QWidget* parent, QWidget* except) {
         auto* child = qobject_cast<QWidget*>(*it);
         TControl* other = child && child != except ? LinkedControl(child) : nullptr;
         if (!other) continue;
-        if (dynamic_cast<TGraphicControl*>(other)) break;
+        if (other->IsGraphic()) break;
         cached = child;
     }
     return cached;
@@ -290,7 +321,7 @@ static QWidget* LowestWindowed(QWidget* parent, QWidget* except) {
 // After w was placed on top of its siblings: a graphic control goes down to the top of the
 // graphic ones.
 static void KeepGraphicControlsBelow(QWidget* w, TControl* c) {
-    if (!dynamic_cast<TGraphicControl*>(c)) return;
+    if (!c->IsGraphic()) return;
     if (QWidget* lowest = LowestWindowed(w->parentWidget(), w)) w->stackUnder(lowest);
 }
 
@@ -332,13 +363,13 @@ void NewWidgetPlaced(QWidget* w, TControl* c) {
 
 QWidget* TControlImpl::ParentClient(TControl* c) {
     TWinControl* parent = c->parent_;
-    if (dynamic_cast<TForm*>(c) || !parent || !parent->Impl()) return nullptr;
+    if (c->IsForm() || !parent || !parent->Impl()) return nullptr;
     return parent->ClientImpl()->client;
 }
 
 void TControlImpl::Attach(TControl* c) {
     TControlImpl* impl = c->impl_;
-    if (!impl || !impl->widget || dynamic_cast<TForm*>(c)) return;
+    if (!impl || !impl->widget || c->IsForm()) return;
     QWidget* w = impl->widget;
     QWidget* target = ParentClient(c);
     if (w->parentWidget() != target) {
@@ -360,7 +391,7 @@ void BackendAttach(TControl* control) { TControlImpl::Attach(control); }
 QWidget* WidgetOf(TControl* control) { return control->HandleNeeded()->widget; }
 
 QWidget* ClientWidgetOf(TControl* control) {
-    if (auto* w = dynamic_cast<TWinControl*>(control)) return w->ClientImpl()->client;
+    if (TWinControl* w = control->AsWinControl()) return w->ClientImpl()->client;
     return WidgetOf(control);
 }
 

@@ -27,6 +27,8 @@ QString TitleText(const std::string& text);
 QColor ToQColor(TColor color);
 TColor FromQColor(const QColor& color);
 QFont ToQFont(const TFont& font);
+// Drops what ToQFont keeps of its last conversion (before the application object goes).
+void ForgetConvertedFont();
 
 // Creates the application object when it does not exist yet.
 void EnsureQtApplication();
@@ -41,7 +43,8 @@ void Guard(F&& f) {
     RunGuarded([](void* p) { (*static_cast<Fn*>(p))(); }, static_cast<void*>(&f));
 }
 
-// Marks a widget as handling an event for the scope's lifetime.
+// Marks a widget (a linked widget or a child of one) as handling an event for the
+// scope's lifetime.
 class DispatchScope {
 public:
     explicit DispatchScope(QWidget* w);
@@ -52,6 +55,8 @@ public:
 // Deletes the widget now, or (hidden and detached) once the event that it or one of its
 // children is handling is over.
 void DisposeWidget(QWidget* w);
+// A linked widget that goes takes itself and its children off the marks.
+void ForgetDispatching(QWidget* w);
 
 // ---- widget <-> control ----
 struct LinkBase {
@@ -84,6 +89,7 @@ public:
         control = c;
         W::setMouseTracking(true);
     }
+    ~Linked() override { ForgetDispatching(this); }
     int handleFlags = hfAll;
 
 protected:
@@ -100,7 +106,7 @@ struct TControlImpl {
     virtual ~TControlImpl() = default;
     QWidget* widget = nullptr;  // the control's own widget
     QWidget* client = nullptr;  // where child controls go
-    std::vector<LinkBase*> links;
+    LinkBase* links[2] = {};    // the widgets that raise the control's events
 
     static void Attach(TControl* control);
     static void SetVisibleFlag(TControl* control, bool v);
@@ -132,7 +138,7 @@ TControlImpl* NewImpl(C* control) {
     auto* w = new W(control);
     NewWidgetPlaced(w, control);
     impl->widget = impl->client = w;
-    impl->links = {w};
+    impl->links[0] = w;
     return impl;
 }
 

@@ -45,18 +45,32 @@ namespace {
 
 bool OwnLookForced = false;
 
-bool HasColor(const QPalette& pal, std::initializer_list<QPalette::ColorRole> roles, const QColor& c) {
+// The last palette found to hold a colour in a set of roles: alike controls share one
+// palette, so most look-ups are answered without comparing colours.
+struct TColorCheck {
+    qint64 palette = 0;
+    QRgb rgb = 0;
+    bool found = false;
+};
+
+bool HasColor(TColorCheck& last, const QPalette& pal, std::initializer_list<QPalette::ColorRole> roles,
+              const QColor& c) {
+    if (last.found && last.palette == pal.cacheKey() && last.rgb == c.rgba()) return true;
     for (QPalette::ColorRole r : roles)
         for (QPalette::ColorGroup g : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
             if (pal.color(g, r) != c) return false;
+    last = TColorCheck{pal.cacheKey(), c.rgba(), true};
     return true;
 }
+
+TColorCheck TextColorCheck;
+TColorCheck WindowColorCheck;
 
 }  // namespace
 
 void TControlImpl::PinChildLooks(TControl* control) {
-    auto* self = dynamic_cast<TWinControl*>(control);
-    if (!self) return;
+    TWinControl* self = control->AsWinControl();
+    if (!self || !self->HasChildWidgets()) return;
     const bool outer = std::exchange(OwnLookForced, true);
     for (int i = 0; i < self->ControlCount(); ++i) {
         TControl* child = self->Controls(i);
@@ -74,7 +88,8 @@ void TControl::ApplyFont() {
     if (OwnLookForced || !(w->font() == font)) w->setFont(font);
     const QColor c = ToQColor(font_.Color());
     QPalette pal = w->palette();
-    if (!OwnLookForced && HasColor(pal, {QPalette::WindowText, QPalette::Text, QPalette::ButtonText}, c)) return;
+    if (!OwnLookForced && HasColor(TextColorCheck, pal, {QPalette::WindowText, QPalette::Text, QPalette::ButtonText}, c))
+        return;
     pal.setColor(QPalette::WindowText, c);
     pal.setColor(QPalette::Text, c);
     pal.setColor(QPalette::ButtonText, c);
@@ -86,7 +101,7 @@ void TControl::ApplyColor() {
     TControlImpl::PinChildLooks(this);
     const QColor c = ToQColor(color_);
     QPalette pal = w->palette();
-    if (OwnLookForced || !HasColor(pal, {QPalette::Window}, c)) {
+    if (OwnLookForced || !HasColor(WindowColorCheck, pal, {QPalette::Window}, c)) {
         pal.setColor(QPalette::Window, c);
         w->setPalette(pal);
     }
@@ -108,7 +123,9 @@ void TControl::DestroyImpl() {
     if (!impl_) return;
     TControlImpl* impl = impl_;
     impl_ = nullptr;
-    for (LinkBase* l : impl->links) l->control = nullptr;
+    if (parent_) --parent_->childWidgets_;
+    for (LinkBase* l : impl->links)
+        if (l) l->control = nullptr;
     DisposeWidget(impl->widget);
     delete impl;
 }

@@ -206,6 +206,16 @@ protected:
     }
 };
 
+// Looks at every event of the program: installed once a form previews keys.
+bool KeyPreviewWanted = false;
+QPointer<KeyPreviewFilter> KeyPreview;
+
+void InstallKeyPreview() {
+    if (!KeyPreviewWanted || KeyPreview || !QApplication::instance()) return;
+    KeyPreview = new KeyPreviewFilter(qApp);
+    qApp->installEventFilter(KeyPreview);
+}
+
 Qt::WindowFlags FormWindowFlags(TFormBorderStyle style, TBorderIcons icons) {
     bool sys = (icons & biSystemMenu) != 0;
     bool minBox = sys && (icons & biMinimize);
@@ -258,6 +268,9 @@ TControlImpl* TForm::CreateImpl() {
     sa->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     sa->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     sa->viewport()->setAutoFillBackground(false);
+    // The scroll area asks for the touch pan gesture; while any widget asks for a gesture,
+    // Qt runs every event of every widget through its gesture filter.
+    sa->viewport()->ungrabGesture(Qt::PanGesture);
     auto* cw = new ClientWidget(this);
     sa->setWidget(cw);
     cw->setAutoFillBackground(true);
@@ -265,7 +278,8 @@ TControlImpl* TForm::CreateImpl() {
     fw->content = cw;
     impl->widget = fw;
     impl->client = cw;
-    impl->links = {fw, cw};
+    impl->links[0] = fw;
+    impl->links[1] = cw;
     return impl;
 }
 
@@ -390,6 +404,11 @@ void BackendRaiseWindow(TForm* form) {
     if (FormWidget* fw = FormWidgetOf(form)) fw->raise();
 }
 
+void BackendKeyPreviewNeeded() {
+    KeyPreviewWanted = true;
+    InstallKeyPreview();
+}
+
 void BackendActivateWindow(TForm* form) {
     if (FormWidget* fw = FormWidgetOf(form)) fw->activateWindow();
 }
@@ -428,7 +447,7 @@ void TApplication::Initialize(int argc, char** argv) {
     g_argc = static_cast<int>(g_args.size());
     new QApplication(g_argc, g_argv.data());
     QApplication::setQuitOnLastWindowClosed(false);
-    qApp->installEventFilter(new KeyPreviewFilter(qApp));
+    InstallKeyPreview();
     SetHintColor(hintColor_);
     SetTitle(title_);
 }
@@ -488,6 +507,7 @@ void TApplication::Finalize() {
     mainForm_.reset();
     if (QApplication::instance()) {
         QCoreApplication::processEvents(QEventLoop::AllEvents);
+        ForgetConvertedFont();
         delete qApp;
     }
 }

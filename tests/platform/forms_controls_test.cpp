@@ -161,12 +161,17 @@ TEST(Destruction, ChildControlMovesBetweenParents) {
     auto* b = new TForm(nullptr);
     auto* list = new TListBox(a);
     list->SetParent(a);
+    EXPECT_FALSE(a->HasChildWidgets());
     a->Show();
     b->Show();
     Settle();
+    EXPECT_TRUE(a->HasChildWidgets());
+    EXPECT_FALSE(b->HasChildWidgets());
     list->SetParent(b);
     EXPECT_EQ(a->ControlCount(), 0);
     EXPECT_EQ(b->ControlCount(), 1);
+    EXPECT_FALSE(a->HasChildWidgets());
+    EXPECT_TRUE(b->HasChildWidgets());
     EXPECT_EQ(WidgetOf(list)->parentWidget(), ClientWidgetOf(b));
     delete b;  // the parent frees the list box although a owns it
     EXPECT_EQ(a->ComponentCount(), 0);
@@ -570,6 +575,35 @@ TEST(Conversions, FontSizeAndHeight) {
     EXPECT_EQ(changes, 1);
 }
 
+// Conversions one after another, each differing from the one before in one value.
+TEST(Conversions, EachFontValueReachesTheQtFont) {
+    struct Case { const char* name; int height; TFontStyles style; int pixels; };
+    const Case cases[] = {
+        {"Tahoma", -11, 0, 11},
+        {"Tahoma", -11, 0, 11},
+        {"Courier", -11, 0, 11},
+        {"Courier", -16, 0, 16},
+        {"Courier", 12, 0, 10},
+        {"Courier", 12, fsBold, 10},
+        {"Courier", 12, fsItalic | fsUnderline, 10},
+        {"Courier", 12, fsStrikeOut, 10},
+        {"Tahoma", -11, 0, 11},
+    };
+    for (const Case& c : cases) {
+        TFont f;
+        f.SetName(c.name);
+        f.SetHeight(c.height);
+        f.SetStyle(c.style);
+        const QFont q = ToQFont(f);
+        EXPECT_EQ(q.family(), QString(c.name)) << c.name << " " << c.height;
+        EXPECT_EQ(q.pixelSize(), c.pixels) << c.name << " " << c.height;
+        EXPECT_EQ(q.bold(), (c.style & fsBold) != 0) << int(c.style);
+        EXPECT_EQ(q.italic(), (c.style & fsItalic) != 0) << int(c.style);
+        EXPECT_EQ(q.underline(), (c.style & fsUnderline) != 0) << int(c.style);
+        EXPECT_EQ(q.strikeOut(), (c.style & fsStrikeOut) != 0) << int(c.style);
+    }
+}
+
 // A child follows its parent's font and colour until it gets its own.
 TEST(Conversions, ParentFontAndColourPropagate) {
     TForm form(nullptr);
@@ -631,6 +665,12 @@ TEST(Conversions, WidgetsKeepTheirOwnLookWhenTheParentChanges) {
     EXPECT_EQ(window(other), ToQColor(clBtnFace));
     EXPECT_EQ(family(other), QString("Tahoma"));
     EXPECT_EQ(text(other), ToQColor(clBlue));
+    // when the box changes, the control keeps its colour and follows the box's font
+    box->SetColor(clAqua);
+    box->Font().SetName("Courier");
+    EXPECT_EQ(window(box), ToQColor(clAqua));
+    EXPECT_EQ(window(other), ToQColor(clBtnFace));
+    EXPECT_EQ(family(other), QString("Courier"));
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "Compilator.h"
 #include "Compilator11.h"
 #include "Forms.h"
+#include "MemberText.h"
 #include "RunState.h"
 #include "ScriptCompiler.h"
 #include "StdCtrls.h"
@@ -31,6 +32,28 @@ TEST(Unquote, DropsFirstAndLastCharacter) {
     for (const auto& [text, result] : cases) {
         EXPECT_EQ(Unquote(text), result) << text;
         EXPECT_EQ(StripEnds(text), result) << text;
+    }
+}
+
+TEST(SplitMember, FinalCharacterDroppedSplitAtFirstEqualsNameLowered) {
+    struct Case { const char* member; const char* name; const char* value; };
+    const Case cases[] = {
+        {"", "", ""},
+        {";", "", ""},
+        {"Title=\"A=B\";", "title", "\"A=B\""},
+        {"LEFT=10;", "left", "10"},
+        {"Hint=Ab", "hint", "A"},
+        {"visible=;", "visible", ""},
+        {"name=", "name", ""},
+        {"=x;", "", "x"},
+        {"NoEquals;", "noequals", ""},
+        {"Font.Color.Name=Arial;", "font.color.name", "Arial"},
+        {"a==b;", "a", "=b"},
+    };
+    for (const Case& c : cases) {
+        const TMember m = SplitMember(c.member);
+        EXPECT_EQ(m.name, c.name) << c.member;
+        EXPECT_EQ(m.value, c.value) << c.member;
     }
 }
 
