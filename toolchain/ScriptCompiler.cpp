@@ -118,6 +118,10 @@ int CheckScriptHead(const std::string& head) {
 void CompileScript(const std::string& path) {
     // The file is read once: the pipeline takes the lines that the head check read.
     ResetLoadingStopped();
+    struct THeld {
+        THeld() { HoldFreedMemory(); }
+        ~THeld() { ReleaseFreedMemory(); }
+    } held;
     std::optional<std::string> text = ReadMainScript(path);
     if (!text) return;
     ReadText = std::make_unique<std::string>(std::move(*text));

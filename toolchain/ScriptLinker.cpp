@@ -526,5 +526,6 @@ void FinalizeLinking(TNativeCode text) {
     WriteNativeCodeFile(text.lines);
     LinkerMessage(mkInformation, "LINKING DONE");
     FlushMessageEcho();
+    ReleaseFreedMemory();
     HandOverNativeCode(std::move(text));
 }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <malloc.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -60,4 +61,26 @@ TLineViews ReadLineViewsWithin(TTextStore& store, const std::string& path, const
     std::optional<std::string> text = ReadFileWithin(path, admit);
     if (!text) return TLineViews();
     return SplitTextViews(store.Keep(std::move(*text)));
+}
+
+namespace {
+bool Holding = false;
+// the allocator's thresholds at process start
+constexpr int UsualThreshold = 128 * 1024;
+constexpr int HeldThreshold = 1 << 30;
+}  // namespace
+
+void HoldFreedMemory() {
+    if (Holding) return;
+    Holding = true;
+    ::mallopt(M_MMAP_THRESHOLD, HeldThreshold);
+    ::mallopt(M_TRIM_THRESHOLD, HeldThreshold);
+}
+
+void ReleaseFreedMemory() {
+    if (!Holding) return;
+    Holding = false;
+    ::mallopt(M_MMAP_THRESHOLD, UsualThreshold);
+    ::mallopt(M_TRIM_THRESHOLD, UsualThreshold);
+    ::malloc_trim(0);
 }

@@ -3,6 +3,7 @@
 #include "HandOver.h"
 #include "MainCore12.h"
 #include "ScriptRules.h"
+#include "ScriptText.h"
 #include "SysUtils.h"
 
 #include <algorithm>
@@ -227,6 +228,7 @@ void MergeTagged(TTaggedText& text, TLineViews items, TLineViews objects, TLineV
     text.tags = std::vector<TTag>();
     // The native code is the text itself, its placeholders taken out.
     KeepLines(text.lines, [](std::string_view line) { return line != "NULL_LINE"; });
+    ReleaseFreedMemory();
     HandOverNativeCode(TNativeCode{std::move(text.lines), std::move(text.texts)});
 }
 
