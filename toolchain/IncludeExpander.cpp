@@ -3,6 +3,7 @@
 #include "ScriptRules.h"
 #include "SysUtils.h"
 
+#include <iterator>
 #include <sys/stat.h>
 #include <utility>
 
@@ -95,6 +96,8 @@ bool TIncludeExpander<Line>::Expand(TLines& text) {
     auto gone = [&](const Line& line, uint32_t generation) {
         return hashLinesGoOnRerun_ && generation != expansions && IsHashLine(line);
     };
+    // Whether a "#" line went to `out` one at a time: none there, no line of it is gone.
+    bool hashLineOut = false;
 
     // The last script name line of the whole text at an expansion: in the lines still to
     // come, else in those before the cursor.
@@ -110,11 +113,35 @@ bool TIncludeExpander<Line>::Expand(TLines& text) {
         if (last) ScriptNameLine(*last);
     };
 
+    // Outside a block, a line that can be no opening, no script name line and no "#" line
+    // that an expansion takes out goes on unchanged: told by its first character.
+    auto passesUnchanged = [&](const Line& line) {
+        if (line.empty()) return true;
+        const char c = line[0];
+        if (c == '$') return false;
+        if (c == '#') return !hashLinesGoOnRerun_;
+        if (c == 's' || c == 'S') return !trackScriptNames_;
+        return true;
+    };
+
     while (!chunks.empty()) {
         TChunk<Line>& chunk = chunks.back();
         if (chunk.pos == chunk.lines.size()) {
             chunks.pop_back();
             continue;
+        }
+        if (openings.empty()) {
+            // A run of lines that go to `out` as they are, moved together.
+            size_t end = chunk.pos;
+            while (end < chunk.lines.size() && passesUnchanged(chunk.lines[end])) ++end;
+            if (end > chunk.pos) {
+                const auto first = chunk.lines.begin() + static_cast<ptrdiff_t>(chunk.pos);
+                out.insert(out.end(), std::make_move_iterator(first),
+                           std::make_move_iterator(chunk.lines.begin() + static_cast<ptrdiff_t>(end)));
+                outGeneration.insert(outGeneration.end(), end - chunk.pos, chunk.generation);
+                chunk.pos = end;
+                continue;
+            }
         }
         const size_t at = chunk.pos++;
         const uint32_t generation = chunk.generation;
@@ -129,6 +156,7 @@ bool TIncludeExpander<Line>::Expand(TLines& text) {
         }
         if (openings.empty() || !IsClosing(line)) {
             if (trackScriptNames_ && IsScriptNameLine(line)) scripts.push_back(out.size());
+            if (IsHashLine(line)) hashLineOut = true;
             out.push_back(std::move(line));
             outGeneration.push_back(generation);
             continue;
@@ -176,12 +204,12 @@ bool TIncludeExpander<Line>::Expand(TLines& text) {
     }
 
     size_t kept = 0;
-    for (size_t i = 0; i < out.size(); ++i) {
+    for (size_t i = hashLineOut ? 0 : out.size(); i < out.size(); ++i) {
         if (gone(out[i], outGeneration[i])) continue;
         if (kept != i) out[kept] = std::move(out[i]);
         ++kept;
     }
-    out.resize(kept);
+    if (hashLineOut) out.resize(kept);
     text = std::move(out);
     return true;
 }
