@@ -2,6 +2,7 @@
 
 #include "ScriptRules.h"
 #include "SysUtils.h"
+#include "TextFile.h"
 
 #include <iterator>
 #include <sys/stat.h>
@@ -83,8 +84,8 @@ bool TIncludeExpander<Line>::Expand(TLines& text) {
     std::vector<uint32_t> outGeneration;  // of each line of `out`
     // room for what the blocks bring in beyond their own lines, mostly without a move
     const size_t room = chunks[0].lines.size() + chunks[0].lines.size() / 8 + 64;
-    out.reserve(room);
-    outGeneration.reserve(room);
+    ReserveOnLargePages(out, room);
+    ReserveOnLargePages(outGeneration, room);
     struct TOpening {
         size_t at;  // in `out`
         uint32_t origin;

@@ -1,6 +1,7 @@
 #include "ScriptText.h"
 
 #include "SysUtils.h"
+#include "TextFile.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -16,7 +17,7 @@ TLineViews SplitTextViews(std::string& text) {
     size_t breaks = 0;
     for (const char* p = data; (p = static_cast<const char*>(std::memchr(p, '\n', data + end - p))); ++p) ++breaks;
     TLineViews lines;
-    lines.reserve(breaks + 1);
+    ReserveOnLargePages(lines, breaks + 1);
     size_t start = 0;
     while (start < end) {
         const char* lf = static_cast<const char*>(std::memchr(data + start, '\n', end - start));

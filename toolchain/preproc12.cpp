@@ -5,6 +5,7 @@
 #include "ScriptRules.h"
 #include "ScriptText.h"
 #include "SysUtils.h"
+#include "TextFile.h"
 
 #include <algorithm>
 #include <deque>
@@ -184,9 +185,9 @@ void SplitAndProcessTagged(TTaggedText& text) {
     }
     // The CODE lines stay in place: they are marked as the merge writes them back.
     TLineViews items, objects;
-    items.reserve(itemCount);
+    ReserveOnLargePages(items, itemCount);
     // room for the section's frame
-    objects.reserve(objectCount + 2);
+    ReserveOnLargePages(objects, objectCount + 2);
     bool singular = false;
     for (size_t i = 0; i < text.lines.size(); ++i) {
         const TTag tag = text.PlaceTag(i, true);
