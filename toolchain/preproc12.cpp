@@ -43,7 +43,11 @@ template <class Put>
 class TBlockMarker {
 public:
     TBlockMarker(const std::string& prefix, TTextStore& texts, Put put)
-        : prefix_(prefix), texts_(texts), put_(put), blockHasPercent_(prefix.find('%') != std::string::npos) {}
+        : prefix_(prefix),
+          texts_(texts),
+          put_(put),
+          prefixHasPercent_(prefix.find('%') != std::string::npos),
+          blockHasPercent_(prefixHasPercent_) {}
 
     static std::string_view Single(std::string_view line, TTextStore& texts) {
         return texts.Add(UpperCase(std::string(line)));
@@ -55,8 +59,13 @@ public:
         if (IsBlockOpener(line)) {
             if (open_) Marker(" END");
             block_.assign(line.substr(0, line.size() >= 2 ? line.size() - 2 : 0));
-            blockHasPercent_ = (prefix_ + block_).find('%') != std::string::npos;
-            if (!blockHasPercent_) key_ = texts_.Add(UpperCase(prefix_ + block_));
+            blockHasPercent_ = prefixHasPercent_ || block_.find('%') != std::string::npos;
+            if (!blockHasPercent_) {
+                upper_.assign(prefix_).append(block_);
+                for (char& c : upper_)
+                    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+                key_ = texts_.Add(upper_);
+            }
             Marker(" START");
             open_ = true;
         } else if (!blockHasPercent_ && !line.empty()) {
@@ -89,8 +98,10 @@ private:
     Put put_;
     bool open_ = false;
     std::string block_;
+    const bool prefixHasPercent_;
     // Whether prefix + block name holds a "%": unwrapping a member line then cuts there.
     bool blockHasPercent_;
+    std::string upper_;
     // prefix + block upper-cased, while it holds no "%": the markers' common part
     std::string_view key_;
 };
