@@ -376,7 +376,8 @@ std::vector<char> ObjectsNamedByItems(const TLineViews& items, const TLinkedObje
     for (size_t o = 0; o < linked.objects.size(); ++o) {
         const std::string_view name = linked.objects[o].name;
         key.assign(name.substr(0, KeyLength(name)));
-        keep[o] = names.count(UpperCase(key)) > 0;
+        UpperCaseInPlace(key);
+        keep[o] = names.count(key) > 0;
     }
     return keep;
 }
@@ -465,7 +466,7 @@ private:
     std::string_view Key() {
         if (key_.data() == nullptr) {
             upper_.assign("OBJ").append(name_);
-            upper_ = UpperCase(upper_);
+            UpperCaseInPlace(upper_);
             key_ = texts_.Add(upper_);
         }
         return key_;

@@ -62,8 +62,7 @@ public:
             blockHasPercent_ = prefixHasPercent_ || block_.find('%') != std::string::npos;
             if (!blockHasPercent_) {
                 upper_.assign(prefix_).append(block_);
-                for (char& c : upper_)
-                    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+                UpperCaseInPlace(upper_);
                 key_ = texts_.Add(upper_);
             }
             Marker(" START");
