@@ -71,8 +71,9 @@ constexpr int UsualThreshold = 128 * 1024;
 constexpr int HeldThreshold = 1 << 30;
 }  // namespace
 
-void HoldFreedMemory() {
-    if (Holding) return;
+void HoldFreedMemory(size_t scriptBytes) {
+    // below this the faults saved weigh less than the holes left in the heap
+    if (Holding || scriptBytes < (size_t(4) << 20)) return;
     Holding = true;
     ::mallopt(M_MMAP_THRESHOLD, HeldThreshold);
     ::mallopt(M_TRIM_THRESHOLD, HeldThreshold);
