@@ -3,7 +3,7 @@
 // then dropped, and only the empty window is built. The same script without its objects
 // is run in turn with it, and its time and peak are taken off. Sizes of 1 and 10 MB per
 // pipeline (TOVAK_TOOLCHAIN_MB lists others); each figure is the best of interleaved runs
-// (30 at 1 MB, fewer for larger sizes, at least five). Beside them, the plain read-and-split of the same file in a fresh
+// (60 at 1 MB, fewer for larger sizes, at least five). Beside them, the plain read-and-split of the same file in a fresh
 // process: into views (one text, views of its lines) and into strings.
 //
 // TOVAK_BIN names the program (default: bin/tovak beside the benchmark's folder).
@@ -151,7 +151,7 @@ void BM_ToolchainProcess(benchmark::State& state) {
     const double scriptMB = static_cast<double>(fs::file_size(full)) / 1048576.0;
     TSample withObjects, without;
     for (auto _ : state) {
-        for (int r = 0; r < std::max(Rounds, 30 / std::max(megabytes, 1)); ++r) {
+        for (int r = 0; r < std::max(Rounds, 60 / std::max(megabytes, 1)); ++r) {
             RunOnce(empty, (folder / "empty").string(), without);
             RunOnce(full, (folder / "full").string(), withObjects);
         }

@@ -13,8 +13,6 @@ TLineArray DropBlankLines(const TLineArray& lines) {
     return out;
 }
 
-bool IsBlankLine(std::string_view line) { return line.empty() || line == "\r" || line == "\t"; }
-
 std::string& TTextStore::Keep(std::string text) { return Keep(std::make_unique<std::string>(std::move(text))); }
 
 std::string& TTextStore::Keep(std::unique_ptr<std::string> text) {

@@ -56,7 +56,9 @@ TLineViews ViewsOf(const TLineArray& lines);
 TLineArray DropBlankLines(const TLineArray& lines);
 
 // The lines DropBlankLines drops: empty, exactly one CR, or exactly one tab.
-bool IsBlankLine(std::string_view line);
+inline bool IsBlankLine(std::string_view line) {
+    return line.empty() || (line.size() == 1 && (line[0] == '\r' || line[0] == '\t'));
+}
 
 // Keeps, in place and in order, the lines for which keep(line) holds; keep is asked once
 // per line, first to last.

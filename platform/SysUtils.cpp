@@ -1,5 +1,7 @@
 #include "SysUtils.h"
 
+#include "TextFile.h"
+
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -363,7 +365,7 @@ std::string ReadAllAndClose(int fd, uint64_t maxSize) {
     struct stat st;
     if (::fstat(fd, &st) == 0 && st.st_size > 0) {
         if (static_cast<uint64_t>(st.st_size) > maxSize) fail(EFBIG);
-        text.reserve(static_cast<size_t>(st.st_size));
+        ReserveOnLargePages(text, static_cast<size_t>(st.st_size));
     }
     char buf[65536];
     for (;;) {

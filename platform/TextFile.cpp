@@ -6,8 +6,19 @@
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
+#include <cstdint>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+void AdviseLargePages(const void* data, size_t bytes) {
+    constexpr uintptr_t Large = uintptr_t(2) << 20;
+    if (bytes < 2 * Large) return;
+    const uintptr_t start = (reinterpret_cast<uintptr_t>(data) + Large - 1) & ~(Large - 1);
+    const uintptr_t end = (reinterpret_cast<uintptr_t>(data) + bytes) & ~(Large - 1);
+    // only advice: where large pages are not to be had, the block is filled as it would be
+    if (end > start) ::madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
+}
 
 std::vector<std::string> SplitTextLines(const std::string& text) {
     // character 26 ends the text

@@ -2,7 +2,9 @@
 
 #include "ScriptRules.h"
 #include "SysUtils.h"
+#include "TextFile.h"
 
+#include <iterator>
 #include <sys/stat.h>
 #include <utility>
 
@@ -79,11 +81,15 @@ bool TIncludeExpander<Line>::Expand(TLines& text) {
     findLastScript(chunks[0]);
 
     TLines out;
-    std::vector<uint32_t> outGeneration;  // of each line of `out`
     // room for what the blocks bring in beyond their own lines, mostly without a move
-    const size_t room = chunks[0].lines.size() + chunks[0].lines.size() / 8 + 64;
-    out.reserve(room);
-    outGeneration.reserve(room);
+    ReserveOnLargePages(out, chunks[0].lines.size() + chunks[0].lines.size() / 8 + 64);
+    // The "#" lines of `out` that an expansion may take out, in order: their place and
+    // the expansion that brought them in.
+    struct THashLine {
+        size_t at;
+        uint32_t generation;
+    };
+    std::vector<THashLine> hashLines;
     struct TOpening {
         size_t at;  // in `out`
         uint32_t origin;
@@ -94,6 +100,12 @@ bool TIncludeExpander<Line>::Expand(TLines& text) {
     // A "#" line is gone once an expansion after the one that brought it in has run.
     auto gone = [&](const Line& line, uint32_t generation) {
         return hashLinesGoOnRerun_ && generation != expansions && IsHashLine(line);
+    };
+    // Whether line `at` of `out` is gone; `next` is the first of hashLines not before it
+    // and moves on past it.
+    auto goneFromOut = [&](size_t at, size_t& next) {
+        if (next == hashLines.size() || hashLines[next].at != at) return false;
+        return hashLines[next++].generation != expansions;
     };
 
     // The last script name line of the whole text at an expansion: in the lines still to
@@ -110,11 +122,34 @@ bool TIncludeExpander<Line>::Expand(TLines& text) {
         if (last) ScriptNameLine(*last);
     };
 
+    // Outside a block, a line that can be no opening, no script name line and no "#" line
+    // that an expansion takes out goes on unchanged: told by its first character.
+    auto passesUnchanged = [&](const Line& line) {
+        if (line.empty()) return true;
+        const char c = line[0];
+        if (c == '$') return false;
+        if (c == '#') return !hashLinesGoOnRerun_;
+        if (c == 's' || c == 'S') return !trackScriptNames_;
+        return true;
+    };
+
     while (!chunks.empty()) {
         TChunk<Line>& chunk = chunks.back();
         if (chunk.pos == chunk.lines.size()) {
             chunks.pop_back();
             continue;
+        }
+        if (openings.empty()) {
+            // A run of lines that go to `out` as they are, moved together.
+            size_t end = chunk.pos;
+            while (end < chunk.lines.size() && passesUnchanged(chunk.lines[end])) ++end;
+            if (end > chunk.pos) {
+                const auto first = chunk.lines.begin() + static_cast<ptrdiff_t>(chunk.pos);
+                out.insert(out.end(), std::make_move_iterator(first),
+                           std::make_move_iterator(chunk.lines.begin() + static_cast<ptrdiff_t>(end)));
+                chunk.pos = end;
+                continue;
+            }
         }
         const size_t at = chunk.pos++;
         const uint32_t generation = chunk.generation;
@@ -124,13 +159,12 @@ bool TIncludeExpander<Line>::Expand(TLines& text) {
         if (IsIncludeOpening(line)) {
             openings.push_back({out.size(), origin});
             out.push_back(std::move(line));
-            outGeneration.push_back(generation);
             continue;
         }
         if (openings.empty() || !IsClosing(line)) {
             if (trackScriptNames_ && IsScriptNameLine(line)) scripts.push_back(out.size());
+            if (hashLinesGoOnRerun_ && IsHashLine(line)) hashLines.push_back({out.size(), generation});
             out.push_back(std::move(line));
-            outGeneration.push_back(generation);
             continue;
         }
 
@@ -145,8 +179,10 @@ bool TIncludeExpander<Line>::Expand(TLines& text) {
         spliced.generation = expansions + 1;
         bool inComment = false;
         TLines lines;
+        size_t nextHash = hashLines.size();
+        while (nextHash > 0 && hashLines[nextHash - 1].at > open) --nextHash;
         for (size_t i = open + 1; i < out.size(); ++i) {
-            if (gone(out[i], outGeneration[i])) continue;
+            if (goneFromOut(i, nextHash)) continue;
             lines.clear();
             int entryOrigin = blockOrigin;
             if (!ReadEntry(out[i], blockOrigin, lines, entryOrigin)) return false;
@@ -158,7 +194,7 @@ bool TIncludeExpander<Line>::Expand(TLines& text) {
         }
         ++expansions;
         out.resize(open);
-        outGeneration.resize(open);
+        while (!hashLines.empty() && hashLines.back().at >= open) hashLines.pop_back();
         openings.pop_back();
         while (!scripts.empty() && scripts.back() >= open) scripts.pop_back();
         // A comment left open by the included lines hides the rest of the text: no line
@@ -175,13 +211,15 @@ bool TIncludeExpander<Line>::Expand(TLines& text) {
         return false;
     }
 
-    size_t kept = 0;
-    for (size_t i = 0; i < out.size(); ++i) {
-        if (gone(out[i], outGeneration[i])) continue;
-        if (kept != i) out[kept] = std::move(out[i]);
-        ++kept;
+    if (!hashLines.empty()) {
+        size_t kept = 0, nextHash = 0;
+        for (size_t i = 0; i < out.size(); ++i) {
+            if (goneFromOut(i, nextHash)) continue;
+            if (kept != i) out[kept] = std::move(out[i]);
+            ++kept;
+        }
+        out.resize(kept);
     }
-    out.resize(kept);
     text = std::move(out);
     return true;
 }

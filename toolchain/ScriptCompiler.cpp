@@ -118,8 +118,12 @@ int CheckScriptHead(const std::string& head) {
 void CompileScript(const std::string& path) {
     // The file is read once: the pipeline takes the lines that the head check read.
     ResetLoadingStopped();
+    struct THeld {
+        ~THeld() { ReleaseFreedMemory(); }
+    } held;
     std::optional<std::string> text = ReadMainScript(path);
     if (!text) return;
+    HoldFreedMemory(text->size());
     ReadText = std::make_unique<std::string>(std::move(*text));
     ReadViews = SplitTextViews(*ReadText);
     ReadPath = path;

@@ -7,6 +7,7 @@
 #include "ScriptCompiler.h"
 #include "ScriptRules.h"
 #include "SysUtils.h"
+#include "TextFile.h"
 #include "ValueText.h"
 
 #include <algorithm>
@@ -303,8 +304,8 @@ void SplitContainers(TTaggedText text) {
             ++objectCount;
     }
     TLineViews items, objects;
-    items.reserve(itemCount);
-    objects.reserve(objectCount + 1);
+    ReserveOnLargePages(items, itemCount);
+    ReserveOnLargePages(objects, objectCount + 1);
     bool singular = false;  // the last closing line met
     for (size_t i = 0; i < text.lines.size(); ++i) {
         const TTag tag = PlaceTag(text, i);
@@ -329,7 +330,7 @@ void LinkObjects(TLineViews items, TLineViews objects, TTaggedText text) {
     for (size_t i = 1; i + 1 < n; ++i)
         if (isHead(objects[i])) ++heads;
     TLinkedObjects linked;
-    linked.objects.reserve(heads + 1);
+    ReserveOnLargePages(linked.objects, heads + 1);
     std::string message;
     for (size_t i = 1; i + 1 < n; ++i) {
         const std::string_view line = objects[i];
@@ -375,7 +376,8 @@ std::vector<char> ObjectsNamedByItems(const TLineViews& items, const TLinkedObje
     for (size_t o = 0; o < linked.objects.size(); ++o) {
         const std::string_view name = linked.objects[o].name;
         key.assign(name.substr(0, KeyLength(name)));
-        keep[o] = names.count(UpperCase(key)) > 0;
+        UpperCaseInPlace(key);
+        keep[o] = names.count(key) > 0;
     }
     return keep;
 }
@@ -464,7 +466,7 @@ private:
     std::string_view Key() {
         if (key_.data() == nullptr) {
             upper_.assign("OBJ").append(name_);
-            upper_ = UpperCase(upper_);
+            UpperCaseInPlace(upper_);
             key_ = texts_.Add(upper_);
         }
         return key_;
@@ -526,5 +528,6 @@ void FinalizeLinking(TNativeCode text) {
     WriteNativeCodeFile(text.lines);
     LinkerMessage(mkInformation, "LINKING DONE");
     FlushMessageEcho();
+    ReleaseFreedMemory();
     HandOverNativeCode(std::move(text));
 }

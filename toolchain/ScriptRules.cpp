@@ -2,6 +2,7 @@
 
 #include "Dialogs.h"
 #include "SysUtils.h"
+#include "TextFile.h"
 
 #include <algorithm>
 
@@ -157,7 +158,7 @@ TTaggedText TagContainerLinesApart(TLineViews lines, bool tagCode, TTextStore te
     TTaggedText text;
     text.texts = std::move(texts);
     text.lines = std::move(lines);
-    text.tags.reserve(text.lines.size());
+    ReserveOnLargePages(text.tags, text.lines.size());
     std::string rewritten;
     for (std::string_view& line : text.lines) {
         bool changed = false;

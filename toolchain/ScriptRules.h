@@ -24,6 +24,12 @@ inline bool EndsWith(std::string_view line, std::string_view suffix) {
 bool StartsWithText(std::string_view line, std::string_view lower);
 
 // First eight characters "$INCLUDE" in any case.
+// UpperCase in place: no new string.
+inline void UpperCaseInPlace(std::string& s) {
+    for (char& c : s)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+}
+
 inline bool IsIncludeOpening(std::string_view line) {
     return line.size() >= 8 && line[0] == '$' && StartsWithText(line, "$include");
 }

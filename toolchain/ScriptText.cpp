@@ -1,10 +1,12 @@
 #include "ScriptText.h"
 
 #include "SysUtils.h"
+#include "TextFile.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <malloc.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -15,7 +17,7 @@ TLineViews SplitTextViews(std::string& text) {
     size_t breaks = 0;
     for (const char* p = data; (p = static_cast<const char*>(std::memchr(p, '\n', data + end - p))); ++p) ++breaks;
     TLineViews lines;
-    lines.reserve(breaks + 1);
+    ReserveOnLargePages(lines, breaks + 1);
     size_t start = 0;
     while (start < end) {
         const char* lf = static_cast<const char*>(std::memchr(data + start, '\n', end - start));
@@ -60,4 +62,27 @@ TLineViews ReadLineViewsWithin(TTextStore& store, const std::string& path, const
     std::optional<std::string> text = ReadFileWithin(path, admit);
     if (!text) return TLineViews();
     return SplitTextViews(store.Keep(std::move(*text)));
+}
+
+namespace {
+bool Holding = false;
+// the allocator's thresholds at process start
+constexpr int UsualThreshold = 128 * 1024;
+constexpr int HeldThreshold = 1 << 30;
+}  // namespace
+
+void HoldFreedMemory(size_t scriptBytes) {
+    // below this the faults saved weigh less than the holes left in the heap
+    if (Holding || scriptBytes < (size_t(4) << 20)) return;
+    Holding = true;
+    ::mallopt(M_MMAP_THRESHOLD, HeldThreshold);
+    ::mallopt(M_TRIM_THRESHOLD, HeldThreshold);
+}
+
+void ReleaseFreedMemory() {
+    if (!Holding) return;
+    Holding = false;
+    ::mallopt(M_MMAP_THRESHOLD, UsualThreshold);
+    ::mallopt(M_TRIM_THRESHOLD, UsualThreshold);
+    ::malloc_trim(0);
 }

@@ -28,3 +28,10 @@ using TAdmitSize = std::function<bool(uint64_t size)>;
 std::optional<std::string> ReadFileWithin(const std::string& path, const TAdmitSize& admit);
 // The same, into the store as views; no lines when admit refuses.
 TLineViews ReadLineViewsWithin(TTextStore& store, const std::string& path, const TAdmitSize& admit);
+
+// While the toolchain runs on a script of at least 4 MB, freed blocks stay in the heap for
+// the next stage to reuse instead of going back to the system (each fresh block costs a
+// page fault per page); the usual behaviour comes back, and the free memory goes back to
+// the system, when the code is handed on or the load ends.
+void HoldFreedMemory(size_t scriptBytes);
+void ReleaseFreedMemory();

@@ -3,9 +3,12 @@
 #include "HandOver.h"
 #include "MainCore12.h"
 #include "ScriptRules.h"
+#include "ScriptText.h"
 #include "SysUtils.h"
+#include "TextFile.h"
 
 #include <algorithm>
+#include <deque>
 #include <string_view>
 #include <unordered_set>
 #include <utility>
@@ -31,14 +34,83 @@ std::string_view UnwrapLine(std::string_view line, TTextStore& texts) {
     return upper == line ? line : texts.Add(upper);
 }
 
-void MergeTagged(TTaggedText& text, TLineViews items, TLineViews objects, TLineViews code);
+void MergeTagged(TTaggedText& text, TLineViews items, TLineViews objects);
+
+// Marks the blocks of a run of lines fed one at a time: the first line, the members, then
+// the last line (or a single line alone). Each marked line goes to `put` as it is made,
+// never more than two for a line fed; new lines are kept in `texts`.
+template <class Put>
+class TBlockMarker {
+public:
+    TBlockMarker(const std::string& prefix, TTextStore& texts, Put put)
+        : prefix_(prefix),
+          texts_(texts),
+          put_(put),
+          prefixHasPercent_(prefix.find('%') != std::string::npos),
+          blockHasPercent_(prefixHasPercent_) {}
+
+    static std::string_view Single(std::string_view line, TTextStore& texts) {
+        return texts.Add(UpperCase(std::string(line)));
+    }
+
+    void First(std::string_view line) { Push(line); }
+
+    void Member(std::string_view line) {
+        if (IsBlockOpener(line)) {
+            if (open_) Marker(" END");
+            block_.assign(line.substr(0, line.size() >= 2 ? line.size() - 2 : 0));
+            blockHasPercent_ = prefixHasPercent_ || block_.find('%') != std::string::npos;
+            if (!blockHasPercent_) {
+                upper_.assign(prefix_).append(block_);
+                UpperCaseInPlace(upper_);
+                key_ = texts_.Add(upper_);
+            }
+            Marker(" START");
+            open_ = true;
+        } else if (!blockHasPercent_ && !line.empty()) {
+            // prefix + block + "%" + line unwraps to the line itself.
+            put_(line);
+        } else {
+            Push(texts_.Add(prefix_ + block_ + "%" + std::string(line)));
+        }
+    }
+
+    void Last(std::string_view line) {
+        if (open_) Marker(" END");
+        Push(line);
+    }
+
+private:
+    void Push(std::string_view line) { put_(UnwrapLine(line, texts_)); }
+
+    void Marker(const char* suffix) {
+        if (blockHasPercent_) {
+            const std::string line = prefix_ + block_ + suffix;
+            Push(texts_.Add(line));
+        } else {
+            put_(texts_.Add(key_, suffix));
+        }
+    }
+
+    const std::string& prefix_;
+    TTextStore& texts_;
+    Put put_;
+    bool open_ = false;
+    std::string block_;
+    const bool prefixHasPercent_;
+    // Whether prefix + block name holds a "%": unwrapping a member line then cuts there.
+    bool blockHasPercent_;
+    std::string upper_;
+    // prefix + block upper-cased, while it holds no "%": the markers' common part
+    std::string_view key_;
+};
 
 // The marked blocks of the lines, in their own array; new lines kept in `texts`.
 TLineViews MarkBlockViews(TLineViews lines, const std::string& prefix, TTextStore& texts) {
     const size_t n = lines.size();
     if (n == 0) return lines;
     if (n == 1) {
-        lines[0] = texts.Add(UpperCase(std::string(lines[0])));
+        lines[0] = TBlockMarker<void (*)(std::string_view)>::Single(lines[0], texts);
         return lines;
     }
 
@@ -51,43 +123,11 @@ TLineViews MarkBlockViews(TLineViews lines, const std::string& prefix, TTextStor
     std::move_backward(lines.begin(), lines.begin() + static_cast<ptrdiff_t>(n), lines.end());
     size_t out = 0;
     auto input = [&](size_t i) { return lines[i + blocks]; };
-    auto put = [&](std::string_view line) { lines[out++] = line; };
-    auto push = [&](std::string_view line) { put(UnwrapLine(line, texts)); };
+    TBlockMarker marker(prefix, texts, [&](std::string_view line) { lines[out++] = line; });
     const std::string_view last = input(n - 1);
-
-    push(input(0));
-    bool open = false;
-    std::string block;
-    // Whether prefix + block name holds a "%": unwrapping a member line then cuts there.
-    bool blockHasPercent = prefix.find('%') != std::string::npos;
-    // prefix + block upper-cased, while it holds no "%": the markers' common part
-    std::string_view key;
-    auto marker = [&](const char* suffix) {
-        if (blockHasPercent) {
-            const std::string line = prefix + block + suffix;
-            push(texts.Add(line));
-        } else {
-            put(texts.Add(key, suffix));
-        }
-    };
-    for (size_t i = 1; i + 1 < n; ++i) {
-        const std::string_view line = input(i);
-        if (IsBlockOpener(line)) {
-            if (open) marker(" END");
-            block.assign(line.substr(0, line.size() >= 2 ? line.size() - 2 : 0));
-            blockHasPercent = (prefix + block).find('%') != std::string::npos;
-            if (!blockHasPercent) key = texts.Add(UpperCase(prefix + block));
-            marker(" START");
-            open = true;
-        } else if (!blockHasPercent && !line.empty()) {
-            // prefix + block + "%" + line unwraps to the line itself.
-            put(line);
-        } else {
-            push(texts.Add(prefix + block + "%" + std::string(line)));
-        }
-    }
-    if (open) marker(" END");
-    push(last);
+    marker.First(input(0));
+    for (size_t i = 1; i + 1 < n; ++i) marker.Member(input(i));
+    marker.Last(last);
     lines.resize(out);
     return lines;
 }
@@ -140,7 +180,7 @@ void SelectCreated(Lines& objects) {
 // The stages on a text whose tags may be kept apart.
 void SplitAndProcessTagged(TTaggedText& text) {
     // Count first, then take the lines, so each array is allocated once.
-    size_t itemCount = 0, objectCount = 0, codeCount = 0;
+    size_t itemCount = 0, objectCount = 0;
     for (size_t i = 0; i < text.lines.size(); ++i) {
         switch (text.PlaceTag(i, true)) {
             case TTag::Items:
@@ -149,20 +189,16 @@ void SplitAndProcessTagged(TTaggedText& text) {
             case TTag::Object:
                 ++objectCount;
                 break;
-            case TTag::Code:
-                ++codeCount;
-                break;
             default:
                 break;
         }
     }
-    TLineViews items, objects, code;
-    items.reserve(itemCount);
+    // The CODE lines stay in place: they are marked as the merge writes them back.
+    TLineViews items, objects;
+    ReserveOnLargePages(items, itemCount);
     // room for the section's frame
-    objects.reserve(objectCount + 2);
-    code.reserve(codeCount + 1);
+    ReserveOnLargePages(objects, objectCount + 2);
     bool singular = false;
-    bool codeClosed = false;
     for (size_t i = 0; i < text.lines.size(); ++i) {
         const TTag tag = text.PlaceTag(i, true);
         switch (tag) {
@@ -177,30 +213,82 @@ void SplitAndProcessTagged(TTaggedText& text) {
                 else
                     objects.push_back(text.Take(i, tag));
                 break;
-            case TTag::Code:
-                if (text.Is(i, tag, "END CODE"))
-                    codeClosed = true;
-                else
-                    code.push_back(text.Take(i, tag));
-                break;
             default:
                 break;
         }
     }
     objects.push_back(singular ? "END OBJECT" : "END OBJECTS");
-    code.push_back(codeClosed ? "END CODE" : "");
 
     BuildCreateTableOf(MarkBlockViews(items, "ITEMS", text.texts));
     TLineViews framed = MarkBlockViews(std::move(objects), "OBJ", text.texts);
     SelectCreated(framed);
     framed.insert(framed.begin(), "BEGIN OBJECTS");
     framed.push_back("END OBJECTS");
-    TLineViews markedCode = MarkBlockViews(std::move(code), "CODE", text.texts);
-    MergeTagged(text, std::move(items), std::move(framed), std::move(markedCode));
+    MergeTagged(text, std::move(items), std::move(framed));
 }
 
-void MergeTagged(TTaggedText& text, TLineViews items, TLineViews objects, TLineViews code) {
-    size_t nextItem = 0, nextObject = 0, nextCode = 0;
+// The CODE lines of the text, taken and marked ahead of the place each marked line is
+// written to: a place is read before it is written, and only the lines the markers add
+// wait in between.
+class TCodeLines {
+public:
+    explicit TCodeLines(TTaggedText& text) : text_(text) {}
+
+    // The marked line for the code place `at`, or "NULL_LINE" when the lines are used up.
+    std::string_view At(size_t at) {
+        while (next_ <= at) Read();
+        while (ready_.empty() && !done_) Read();
+        if (ready_.empty()) return "NULL_LINE";
+        const std::string_view line = ready_.front();
+        ready_.pop_front();
+        return line;
+    }
+
+private:
+    inline static const std::string Prefix = "CODE";
+
+    // The next place; after the last, the closing line of the lines.
+    void Read() {
+        if (done_) return;
+        if (next_ == text_.lines.size()) {
+            const std::string_view last = closed_ ? "END CODE" : "";
+            if (fed_ == 0)
+                ready_.push_back(TBlockMarker<void (*)(std::string_view)>::Single(last, text_.texts));
+            else
+                marker_.Last(last);
+            done_ = true;
+            return;
+        }
+        const size_t i = next_++;
+        if (text_.PlaceTag(i, true) != TTag::Code) return;
+        if (text_.Is(i, TTag::Code, "END CODE")) {
+            closed_ = true;
+            return;
+        }
+        const std::string_view line = text_.Take(i, TTag::Code);
+        if (fed_++ == 0)
+            marker_.First(line);
+        else
+            marker_.Member(line);
+    }
+
+    struct TPut {
+        TCodeLines* self;
+        void operator()(std::string_view line) const { self->ready_.push_back(line); }
+    };
+
+    TTaggedText& text_;
+    TBlockMarker<TPut> marker_{Prefix, text_.texts, TPut{this}};
+    std::deque<std::string_view> ready_;
+    size_t next_ = 0;
+    size_t fed_ = 0;
+    bool closed_ = false;
+    bool done_ = false;
+};
+
+void MergeTagged(TTaggedText& text, TLineViews items, TLineViews objects) {
+    size_t nextItem = 0, nextObject = 0;
+    TCodeLines code(text);
     auto take = [](const TLineViews& from, size_t& next) {
         return next < from.size() ? from[next++] : std::string_view("NULL_LINE");
     };
@@ -214,7 +302,7 @@ void MergeTagged(TTaggedText& text, TLineViews items, TLineViews objects, TLineV
                 line = take(objects, nextObject);
                 break;
             case TTag::Code:
-                line = take(code, nextCode);
+                line = code.At(i);
                 break;
             default:
                 break;
@@ -223,10 +311,10 @@ void MergeTagged(TTaggedText& text, TLineViews items, TLineViews objects, TLineV
     // The containers are merged; their arrays go before the runtime runs.
     items = TLineViews();
     objects = TLineViews();
-    code = TLineViews();
     text.tags = std::vector<TTag>();
     // The native code is the text itself, its placeholders taken out.
     KeepLines(text.lines, [](std::string_view line) { return line != "NULL_LINE"; });
+    ReleaseFreedMemory();
     HandOverNativeCode(TNativeCode{std::move(text.lines), std::move(text.texts)});
 }
 

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 using Lines = TFILELOADED;
@@ -214,6 +216,39 @@ TEST_F(PipelineTest, SampleScriptWithIncludes) {
                                "BEGIN SHOWFORM END",
                                "!script;",
                            }));
+}
+
+struct CodeCase {
+    const char* name;
+    std::string code;  // the script's text between its OBJECTS and SHOWFORM sections
+    Lines native;      // the native code from "BEGIN CODE" on
+};
+
+TEST_F(PipelineTest, CodeLinesAroundBlocksComeOutInOrder) {
+    const CodeCase cases[] = {
+        {"blocks one after another", "$CODE {\nmain {\na;\n}\nsub {\nb;\n}\nlast {\n}\n}\n",
+         {"BEGIN CODE", "CODEMAIN START", "a;", "CODEMAIN END", "CODESUB START", "b;", "CODESUB END", "CODELAST START",
+          "CODELAST END", "END CODE", "BEGIN SHOWFORM END", "!script;"}},
+        {"lines after the section", "$CODE {\nmain {\na;\n}\n}\nx\nx\nx\n",
+         {"BEGIN CODE", "CODEMAIN START", "a;", "x", "x", "x", "CODEMAIN END", "END CODE", "BEGIN SHOWFORM END", "!script;"}},
+        {"lines before the first block", "$CODE {\nx;\ny;\nmain {\na;\n}\n}\n",
+         {"BEGIN CODE", "x;", "y;", "CODEMAIN START", "a;", "CODEMAIN END", "END CODE", "BEGIN SHOWFORM END", "!script;"}},
+        {"no code lines", "$CODE {\n}\n", {"BEGIN CODE", "END CODE", "BEGIN SHOWFORM END", "!script;"}},
+        {"a block name with a percent", "$CODE {\nm%n {\na;\n}\n}\n",
+         {"BEGIN CODE", "n START", "n%a;", "n END", "END CODE", "BEGIN SHOWFORM END", "!script;"}},
+    };
+    for (const auto& c : cases) {
+        ResetRunState();
+        Captured.clear();
+        const size_t from = HelloScript.find("$CODE"), to = HelloScript.find("$SHOWFORM");
+        std::string text = HelloScript;
+        text.replace(from, to - from, c.code);
+        CompileScript(dir.write("Hello.tvo", text));
+        ASSERT_EQ(Captured.size(), 1u) << c.name;
+        const Lines& native = Captured[0];
+        const auto begin = std::find(native.begin(), native.end(), "BEGIN CODE");
+        EXPECT_EQ(Lines(begin, native.end()), c.native) << c.name;
+    }
 }
 
 struct RefusedCase {
