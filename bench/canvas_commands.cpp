@@ -129,19 +129,10 @@ struct RunTime {
 
 // Runs args[0] with the other args, its output thrown away.
 RunTime RunArgs(const std::vector<std::string>& args) {
-    std::vector<char*> argv;
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
     const auto start = std::chrono::steady_clock::now();
-    pid_t pid = -1;
-    const bool spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0;
-    posix_spawn_file_actions_destroy(&actions);
+    const pid_t pid = SpawnQuiet(args);
     RunTime t;
-    if (!spawned) return t;
+    if (pid < 0) return t;
     int status = 0;
     struct rusage ru {};
     while (::wait4(pid, &status, 0, &ru) < 0 && errno == EINTR) {
