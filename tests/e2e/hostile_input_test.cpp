@@ -1,5 +1,6 @@
 // Hostile scripts, files and environments through the real program: none may hang it,
 // crash it, make it allocate without bound or steer its writes into another's file.
+#include "ProgramTest.h"
 #include "SysUtils.h"
 #include "TestSupport.h"
 #include "Xvfb.h"
@@ -22,22 +23,13 @@ std::string Script(const std::string& version, const std::string& name, const st
            members + "}\r\n" + objects + "}\r\n$CODE {\r\n" + code + "}\r\n!script;\r\n";
 }
 
-class Hostile : public ::testing::Test {
+class Hostile : public ProgramTest {
 protected:
-    void SetUp() override {
-        const char* bin = std::getenv("TOVAK_BIN");
-        ASSERT_NE(bin, nullptr) << "TOVAK_BIN is not set";
-        program_ = bin;
-        env_ = {{"TEMP", dir_.path()}};
-    }
     ProcessResult Run(const std::vector<std::string>& args, const std::string& cwd = "") {
         ProcessResult r = RunProcess(args, env_, 20000, cwd);
         EXPECT_FALSE(r.timedOut);
         return r;
     }
-    std::string program_;
-    EnvChanges env_;
-    TempDir dir_;
 };
 
 const char* const HugeForm = "property width=100000;\r\nproperty height=100000;\r\n";

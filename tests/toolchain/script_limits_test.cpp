@@ -1,4 +1,5 @@
 // Scripts past the text bound and runs side by side, through the real program (offscreen).
+#include "ProgramTest.h"
 #include "TestSupport.h"
 #include "Xvfb.h"
 
@@ -31,18 +32,7 @@ long ChildrenPeakMB() {
     return ru.ru_maxrss / 1024;
 }
 
-class ScriptLimits : public ::testing::Test {
-protected:
-    void SetUp() override {
-        const char* bin = std::getenv("TOVAK_BIN");
-        ASSERT_NE(bin, nullptr) << "TOVAK_BIN is not set";
-        program_ = bin;
-        env_ = {{"TEMP", dir_.path()}};
-    }
-    std::string program_;
-    EnvChanges env_;
-    TempDir dir_;
-};
+using ScriptLimits = ProgramTest;
 
 const off_t Bound = off_t(256) << 20;
 
