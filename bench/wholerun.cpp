@@ -194,6 +194,14 @@ TRun RunPeer(int buttons, const std::string& temp) {
     return RunProgram({BARE_QT_BUTTONS_BIN, std::to_string(buttons)}, temp);
 }
 
+// Rounds of both programs at a size: TOVAK_WHOLE_RUN_ROUNDS at 1 MB (15 unless set), fewer
+// for larger scripts, at least one.
+int RoundsAt(int megabytes) {
+    const char* r = std::getenv("TOVAK_WHOLE_RUN_ROUNDS");
+    const int atOne = r ? std::max(1, std::atoi(r)) : 15;
+    return std::max(1, atOne / megabytes);
+}
+
 void BM_WholeRun(benchmark::State& state) {
     const bool v119 = state.range(0) == 119;
     const int megabytes = static_cast<int>(state.range(1));
@@ -220,17 +228,29 @@ void BM_WholeRun(benchmark::State& state) {
     const double scriptMB = static_cast<double>(fs::file_size(path)) / 1048576.0;
     const double split = ReadAndSplitSeconds(path);
 
-    TRun last;
-    double total = 0;
-    double peak = 0;
+    // A run of a small script takes milliseconds, as much as the machine's jitter: both
+    // programs run in turns, several rounds, and the fastest run of each counts.
+    const int rounds = RoundsAt(megabytes);
+    TRun last, peer;
+    double seconds = 0, peak = 0;
     for (auto _ : state) {
-        last = RunProgram({Program(), path}, folder.string());
-        state.SetIterationTime(last.seconds);
-        total += last.seconds;
-        peak = std::max(peak, last.peakMB);
-        if (!last.finished) break;
+        for (int round = 0; round < rounds; ++round) {
+            last = RunProgram({Program(), path}, folder.string());
+            if (!last.finished || last.exitCode != 0) break;
+            seconds = round == 0 ? last.seconds : std::min(seconds, last.seconds);
+            peak = std::max(peak, last.peakMB);
+            const TRun p = RunPeer(buttons, folder.string());
+            if (!p.finished || p.exitCode != 0) {
+                peer = p;
+                break;
+            }
+            peer.seconds = round == 0 ? p.seconds : std::min(peer.seconds, p.seconds);
+            peer.peakMB = std::max(peer.peakMB, p.peakMB);
+            peer.finished = true;
+            peer.exitCode = 0;
+        }
+        state.SetIterationTime(last.finished ? seconds : last.seconds);
     }
-    const TRun peer = last.finished && last.exitCode == 0 ? RunPeer(buttons, folder.string()) : TRun();
     fs::remove_all(folder);
     if (!last.finished) {
         pipeline.timedOut = true;
@@ -243,8 +263,8 @@ void BM_WholeRun(benchmark::State& state) {
         state.SkipWithError(error.c_str());
         return;
     }
-    const double seconds = total / static_cast<double>(state.iterations());
     pipeline.seconds[megabytes] = seconds;
+    state.counters["rounds"] = rounds;
     state.counters["script_MB"] = scriptMB;
     state.counters["MB_per_s"] = scriptMB / seconds;
     if (split > 0) {
