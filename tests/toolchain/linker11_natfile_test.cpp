@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <fcntl.h>
 #include <fstream>
 #include <functional>
@@ -215,6 +216,18 @@ TEST_F(NativeCodeFile, FailedWriteKeepsTheLastFile) {
     EXPECT_EQ(ReadFileBytes(File()), "third\r\n");
 }
 
+// Descriptors of this process open on the file that fd is open on.
+int OpenDescriptorsOf(int fd) {
+    struct stat target;
+    if (::fstat(fd, &target) != 0) return 0;
+    int n = 0;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+        struct stat st;
+        if (::stat(entry.path().c_str(), &st) == 0 && st.st_dev == target.st_dev && st.st_ino == target.st_ino) ++n;
+    }
+    return n;
+}
+
 // A second writer waits for the lock a few seconds: it writes once the first one lets go,
 // and is refused when that never happens.
 TEST_F(NativeCodeFile, SecondWriterWaitsForTheFirst) {
@@ -228,9 +241,10 @@ TEST_F(NativeCodeFile, SecondWriterWaitsForTheFirst) {
         int fd = ::open(File().c_str(), O_RDONLY);
         ASSERT_GE(fd, 0);
         ASSERT_EQ(::flock(fd, LOCK_EX), 0);
+        // released once the writer holds the file open, i.e. while it waits for the lock
         std::thread holder([&] {
             if (!c.released) return;
-            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            EXPECT_TRUE(WaitUntil([&] { return OpenDescriptorsOf(fd) >= 2; }));
             ::close(fd);
         });
         if (c.released) {
