@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
@@ -64,8 +65,12 @@ struct ModalBoxes::Impl {
                 dlg->reject();
                 return;
             }
-            dlg->selectFile(QString::fromStdString(files.front()));
+            // selectFile leaves the name field alone while it has the focus, which depends
+            // on timing: the field gets the path itself.
+            const QString path = QString::fromStdString(files.front());
             files.pop_front();
+            dlg->selectFile(path);
+            if (auto* edit = dlg->findChild<QLineEdit*>("fileNameEdit")) edit->setText(path);
             static_cast<QDialog*>(dlg)->done(QDialog::Accepted);
         }
     }
