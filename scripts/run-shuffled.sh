@@ -12,8 +12,9 @@ export TOVAK_SOURCE_DIR=$PWD
 failed=()
 for program in "$build"/tests/*_test; do
     [ -x "$program" ] || continue
-    if ! "$program" --gtest_shuffle --gtest_brief=1 "$@"; then
-        failed+=("$(basename "$program")")
+    seed=$((RANDOM % 99999 + 1))
+    if ! "$program" --gtest_shuffle --gtest_random_seed=$seed --gtest_brief=1 "$@"; then
+        failed+=("$(basename "$program") (--gtest_random_seed=$seed)")
     fi
 done
 if [ ${#failed[@]} -ne 0 ]; then
