@@ -4,10 +4,10 @@
 // PictureShown: tovak (offscreen) runs a script whose 640 x 480 window shows a 4000 x 3000
 // or 1000 x 750 JPEG or PNG in an image at its top-left corner and closes once it is shown
 // and painted, interleaved with bare_qt_picture, a plain Qt program that reads the file
-// with QImageReader and quits after the first paint of its 640 x 480 QLabel. Each side's
-// run of the same window without the picture is subtracted; reported are the minima over
-// TOVAK_PICTURE_RUNS runs (default 9), the time ratio and the ratio of the peak memory
-// above the empty runs.
+// with QImageReader and ends, without its teardown, after the first paint of its 640 x 480
+// QLabel. Each side's run of the same window without the picture is subtracted; reported
+// are the minima over TOVAK_PICTURE_RUNS runs (default 9), the time ratio and the ratio of
+// the peak memory above the empty runs.
 #include "ChildPeak.h"
 #include "Jpeg.h"
 #include "Pictures.h"

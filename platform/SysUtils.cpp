@@ -361,22 +361,35 @@ std::string ReadAllAndClose(int fd, uint64_t maxSize) {
         ::close(fd);
         RaiseInOutError(err);
     };
+    // The next bytes of the file into `into`; 0 at its end.
+    auto readSome = [&](char* into, size_t most) -> size_t {
+        for (;;) {
+            const ssize_t n = ::read(fd, into, most);
+            if (n >= 0) return static_cast<size_t>(n);
+            if (errno != EINTR) fail(errno);
+        }
+    };
     std::string text;
     struct stat st;
     if (::fstat(fd, &st) == 0 && st.st_size > 0) {
         if (static_cast<uint64_t>(st.st_size) > maxSize) fail(EFBIG);
-        ReserveOnLargePages(text, static_cast<size_t>(st.st_size));
+        const size_t size = static_cast<size_t>(st.st_size);
+        ReserveOnLargePages(text, size);
+        // The told size goes straight into the text, with no buffer between.
+        text.resize(size);
+        size_t got = 0;
+        while (got < size)
+            if (const size_t n = readSome(text.data() + got, size - got))
+                got += n;
+            else
+                break;
+        text.resize(got);
     }
+    // What comes past the told size: a file that grew, or one whose size is not told.
     char buf[65536];
-    for (;;) {
-        ssize_t n = ::read(fd, buf, sizeof buf);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            fail(errno);
-        }
-        if (n == 0) break;
-        if (static_cast<uint64_t>(n) > maxSize - text.size()) fail(EFBIG);
-        text.append(buf, static_cast<size_t>(n));
+    while (const size_t n = readSome(buf, sizeof buf)) {
+        if (n > maxSize - text.size()) fail(EFBIG);
+        text.append(buf, n);
     }
     ::close(fd);
     return text;

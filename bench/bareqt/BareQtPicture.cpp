@@ -1,6 +1,8 @@
 // The peer of the picture benchmark: a plain Qt Widgets program that reads a picture file
-// with QImageReader, shows it in a W x H QLabel (its top-left part when it is larger) and
-// quits after the label's first paint. Without a file the label is empty.
+// with QImageReader and shows it in a W x H QLabel (its top-left part when it is larger).
+// Without a file the label is empty. It ends where tovak's run ends: once the label's first
+// paint has been handled, the process ends without tearing the widgets down (the teardown
+// brings in library pages that only the run without a picture would count at its peak).
 #include <QApplication>
 #include <QEvent>
 #include <QImage>
@@ -53,5 +55,7 @@ int main(int argc, char** argv) {
     QuitAfterPaint quit;
     label.installEventFilter(&quit);
     label.show();
-    return app.exec();
+    const int code = app.exec();
+    std::fflush(nullptr);
+    std::_Exit(code);
 }

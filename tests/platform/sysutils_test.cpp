@@ -10,6 +10,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sys/stat.h>
 
 TEST(StrToInt, AcceptsAndRejects) {
@@ -192,6 +193,37 @@ TEST(ReadingFiles, OnlyRegularFilesAreRead) {
     }
     TAviClip clip;
     EXPECT_THROW(clip.LoadFromFile(fifo), Exception);
+}
+
+// A file is read whole and within the bound whether its size is told (a file on disk,
+// larger than any one read) or not (a process file, told as empty).
+TEST(ReadingFiles, WholeFileWhetherItsSizeIsToldOrNot) {
+    TempDir dir;
+    std::string big(200001, '\0');
+    for (size_t i = 0; i < big.size(); ++i) big[i] = static_cast<char>(i * 7 + i / 251);
+    const std::string bigFile = dir.write("big.bin", big);
+    std::string cmdline;
+    {
+        std::ifstream in("/proc/self/cmdline", std::ios::binary);
+        cmdline.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    ASSERT_FALSE(cmdline.empty());
+    struct Case { std::string path; uint64_t maxSize; std::string bytes; bool fits; };
+    const Case cases[] = {
+        {bigFile, UINT64_MAX, big, true},
+        {bigFile, big.size(), big, true},
+        {bigFile, big.size() - 1, "", false},
+        {"/proc/self/cmdline", UINT64_MAX, cmdline, true},
+        {"/proc/self/cmdline", cmdline.size(), cmdline, true},
+        {"/proc/self/cmdline", cmdline.size() - 1, "", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path + " within " + std::to_string(c.maxSize));
+        if (c.fits)
+            EXPECT_TRUE(ReadFileBytes(c.path, c.maxSize) == c.bytes);
+        else
+            EXPECT_THROW(ReadFileBytes(c.path, c.maxSize), EInOutError);
+    }
 }
 
 TEST(Components, NamesAndOwnership) {
