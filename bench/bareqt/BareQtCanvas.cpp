@@ -1,6 +1,6 @@
 // The peer of the canvas script benchmark: a plain Qt program that makes the QPainter
 // calls of the benchmark's first N canvas commands on an image of the canvas's workspace
-// size, then quits. With N = 0 it makes no image, as tovak makes no bitmap for a script
+// size, then ends as tovak does, without the teardown. With N = 0 it makes no image, as tovak makes no bitmap for a script
 // that draws nothing.
 #include "../CanvasMix.h"
 
@@ -18,9 +18,10 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: bare_qt_canvas N\n");
         return 2;
     }
-    if (n == 0) return 0;
+    if (n == 0) std::_Exit(0);
     QImage image(canvasmix::SurfaceW, canvasmix::SurfaceH, QImage::Format_RGB32);
     image.fill(Qt::white);
     canvasmix::PaintMix(image, canvasmix::MakeMix(static_cast<int>(n)));
-    return image.isNull() ? 1 : 0;
+    std::fflush(nullptr);
+    std::_Exit(image.isNull() ? 1 : 0);
 }

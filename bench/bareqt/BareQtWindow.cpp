@@ -1,6 +1,7 @@
 // The peer of the start-up benchmark: a plain Qt Widgets program that shows the hello
 // window (a titled, coloured 300 x 200 window with a label and a button) and quits once
-// the window is shown. With "--stay" it keeps the window open.
+// the window is shown, ending as tovak does, without the teardown. With "--stay" it keeps the
+// window open.
 #include <QApplication>
 #include <QLabel>
 #include <QPalette>
@@ -8,6 +9,8 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 int main(int argc, char** argv) {
@@ -30,5 +33,7 @@ int main(int argc, char** argv) {
 
     window.show();
     if (!stay) QTimer::singleShot(0, &app, &QCoreApplication::quit);
-    return app.exec();
+    const int code = app.exec();
+    std::fflush(nullptr);
+    std::_Exit(code);
 }
