@@ -131,6 +131,16 @@ TEST(ScriptText, ViewsSplitLikeTheTextFileReader) {
         }
         texts.push_back(t);
     }
+    // lengths around the splitter's 16-byte steps, with breaks few or many
+    for (int length = 0; length < 200; ++length) {
+        std::string t;
+        for (int k = 0; k < length; ++k) {
+            seed = seed * 1103515245u + 12345u;
+            const unsigned r = (seed >> 16) % 64;
+            t += r < 3 ? '\n' : r < 5 ? '\r' : r == 5 ? '\x1a' : static_cast<char>('a' + r % 26);
+        }
+        texts.push_back(t);
+    }
     for (const std::string& text : texts) {
         std::string copy = text;
         EXPECT_EQ(LinesOf(SplitTextViews(copy)), SplitTextLines(text)) << text;
