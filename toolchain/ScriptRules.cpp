@@ -125,19 +125,20 @@ TContainerTag TContainerWalk::Step(std::string_view line, std::string& rewritten
         if (line.substr(1, n >= 2 ? n - 2 : 0) != "SHOWFORM") {
             container_ = std::string(line.substr(1, n >= 3 ? n - 3 : 0));
             rewritten = "BEGIN " + container_;
-            tag_ = ContainerTagOf(container_, tagCode_);
+            containerTag_ = ContainerTagOf(container_, tagCode_);
+            tag_ = containerTag_;
         } else {
             rewritten = "BEGIN SHOWFORM END";
             tag_ = TContainerTag::None;
         }
     } else if (first == '}') {
         rewritten = "END " + container_;
-        tag_ = ContainerTagOf(container_, tagCode_);
+        tag_ = containerTag_;
     } else {
         changed = false;
         if (first == '!')
             tag_ = TContainerTag::None;
-        else if (ContainerTagOf(container_, tagCode_) == TContainerTag::Object)
+        else if (containerTag_ == TContainerTag::Object)
             tag_ = TContainerTag::Object;
     }
     return tag_;
@@ -172,10 +173,14 @@ TTaggedText TagContainerLinesApart(TLineViews lines, bool tagCode, TTextStore te
     text.lines = std::move(lines);
     ReserveOnLargePages(text.tags, text.lines.size());
     std::string rewritten;
+    // the closing line of every object reads the same: its text is kept once
+    std::string_view added;
     for (std::string_view& line : text.lines) {
         bool changed = false;
         text.tags.push_back(walk.Step(line, rewritten, changed));
-        if (changed) line = text.texts.Add(rewritten);
+        if (!changed) continue;
+        if (added.data() == nullptr || added != rewritten) added = text.texts.Add(rewritten);
+        line = added;
     }
     return text;
 }
