@@ -25,13 +25,13 @@ const char* Prefix(bool linker, int kind) {
 // Every line of a channel goes to standard error too, after the channel's name; a warning
 // or an error at once, with the information lines before it.
 void Send(TWeak<TListBox>& list, bool linker, int kind, const std::string& text) {
-    const std::string line = Prefix(linker, kind) + text;
+    std::string line = Prefix(linker, kind) + text;
     EchoBuffer += linker ? "linker: " : "script: ";
     EchoBuffer += line;
     EchoBuffer += '\n';
     if (kind != mkInformation || EchoBuffer.size() >= EchoBufferLimit) FlushMessageEcho();
     // a list whose window was freed is gone from the weak reference
-    if (TListBox* l = list.get()) l->Items().Add(line);
+    if (TListBox* l = list.get()) l->Items().Add(std::move(line));
 }
 
 }  // namespace

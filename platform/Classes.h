@@ -7,6 +7,7 @@
 #include <new>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 class TComponent {
@@ -84,8 +85,9 @@ public:
     int Count() const { return static_cast<int>(lines_.size()); }
     const std::string& operator[](int index) const { return lines_.at(static_cast<size_t>(index)); }
     const std::vector<std::string>& Lines() const { return lines_; }
-    int Add(const std::string& line) {
-        lines_.push_back(line);
+    int Add(const std::string& line) { return Add(std::string(line)); }
+    int Add(std::string&& line) {
+        lines_.push_back(std::move(line));
         Changed();
         return Count() - 1;
     }

@@ -61,8 +61,10 @@ bool WriteAll(int fd, std::string_view bytes) {
 }  // namespace
 
 void WriteTextLinesAndClose(int fd, const std::vector<std::string_view>& lines) {
-    // the text goes out in pieces of about this size, never as one copy of the whole
-    constexpr size_t Piece = size_t(1) << 20;
+    // the text goes out in pieces of about this size, never as one copy of the whole; it
+    // stays below the size that the allocator maps fresh from the system, so the piece is
+    // heap memory that was in use before instead of new pages
+    constexpr size_t Piece = size_t(120) << 10;
     std::string text;
     text.reserve(Piece + 2);
     auto flush = [&] {

@@ -13,7 +13,10 @@ namespace {
 // Lines still to be scanned: the rest of the text, or the lines spliced in by a block.
 template <class Line>
 struct TChunk {
+    // The lines; the main script's lines are in the expander's own array instead.
     std::vector<Line> lines;
+    size_t count = 0;
+    bool main = false;
     // Each line's origin; none kept for the main script's lines (origin 0).
     std::vector<uint32_t> origins;
     // The expansion that brought the lines in; 0 for the main script.
@@ -66,23 +69,48 @@ bool TIncludeExpander<Line>::CountIncludedText(int64_t bytes) {
 template <class Line>
 bool TIncludeExpander<Line>::Expand(TLines& text) {
     if (origins_.empty()) Reset(std::string());
-    // The main script's lines are scanned where they are; the text is rebuilt in `out`.
-    std::vector<TChunk<Line>> chunks(1);
-    chunks[0].lines = std::move(text);
+    // The text is rebuilt in the main script's own array: the first `outSize` places of
+    // `buf` are the text so far, and the main script's lines not yet scanned stay behind
+    // them, main line i at place i + shift. When a block brings in more lines than the
+    // text has used up, those lines move back into free room at the array's end.
+    TLines buf = std::move(text);
     text = TLines();
+    size_t shift = 0;
+    size_t outSize = 0;
+    std::vector<TChunk<Line>> chunks(1);
+    chunks[0].main = true;
+    chunks[0].count = buf.size();
+    auto lineAt = [&](TChunk<Line>& chunk, size_t i) -> Line& { return chunk.main ? buf[i + shift] : chunk.lines[i]; };
     auto findLastScript = [&](TChunk<Line>& chunk) {
         if (!trackScriptNames_) return;
-        for (size_t i = chunk.lines.size(); i-- > 0;)
-            if (IsScriptNameLine(chunk.lines[i])) {
+        for (size_t i = chunk.count; i-- > 0;)
+            if (IsScriptNameLine(lineAt(chunk, i))) {
                 chunk.lastScript = static_cast<ptrdiff_t>(i);
                 break;
             }
     };
     findLastScript(chunks[0]);
 
-    TLines out;
-    // room for what the blocks bring in beyond their own lines, mostly without a move
-    ReserveOnLargePages(out, chunks[0].lines.size() + chunks[0].lines.size() / 8 + 64);
+    // Room before the main script's next line, made when the text has caught up with it.
+    auto makeRoom = [&] {
+        TChunk<Line>& main = chunks[0];
+        const size_t from = main.pos + shift, to = main.count + shift;
+        size_t gap = buf.capacity() - buf.size();
+        if (gap < 64) gap = (to - from) / 8 + 64;
+        buf.resize(buf.size() + gap);
+        std::move_backward(buf.begin() + static_cast<ptrdiff_t>(from), buf.begin() + static_cast<ptrdiff_t>(to),
+                           buf.begin() + static_cast<ptrdiff_t>(to + gap));
+        shift += gap;
+    };
+    auto push = [&](Line line) {
+        const bool mainLeft = !chunks.empty() && chunks[0].main && chunks[0].pos < chunks[0].count;
+        if (mainLeft && outSize == chunks[0].pos + shift) makeRoom();
+        if (outSize == buf.size())
+            buf.push_back(std::move(line));
+        else
+            buf[outSize] = std::move(line);
+        ++outSize;
+    };
     // The "#" lines of `out` that an expansion may take out, in order: their place and
     // the expansion that brought them in.
     struct THashLine {
@@ -115,10 +143,10 @@ bool TIncludeExpander<Line>::Expand(TLines& text) {
         const Line* last = nullptr;
         for (const TChunk<Line>& c : rest)
             if (c.lastScript >= static_cast<ptrdiff_t>(c.pos)) {
-                last = &c.lines[static_cast<size_t>(c.lastScript)];
+                last = &lineAt(const_cast<TChunk<Line>&>(c), static_cast<size_t>(c.lastScript));
                 break;
             }
-        if (!last && !scripts.empty()) last = &out[scripts.back()];
+        if (!last && !scripts.empty()) last = &buf[scripts.back()];
         if (last) ScriptNameLine(*last);
     };
 
@@ -135,18 +163,24 @@ bool TIncludeExpander<Line>::Expand(TLines& text) {
 
     while (!chunks.empty()) {
         TChunk<Line>& chunk = chunks.back();
-        if (chunk.pos == chunk.lines.size()) {
+        if (chunk.pos == chunk.count) {
             chunks.pop_back();
             continue;
         }
         if (openings.empty()) {
             // A run of lines that go to `out` as they are, moved together.
             size_t end = chunk.pos;
-            while (end < chunk.lines.size() && passesUnchanged(chunk.lines[end])) ++end;
+            while (end < chunk.count && passesUnchanged(lineAt(chunk, end))) ++end;
             if (end > chunk.pos) {
-                const auto first = chunk.lines.begin() + static_cast<ptrdiff_t>(chunk.pos);
-                out.insert(out.end(), std::make_move_iterator(first),
-                           std::make_move_iterator(chunk.lines.begin() + static_cast<ptrdiff_t>(end)));
+                if (!chunk.main) {
+                    for (size_t i = chunk.pos; i < end; ++i) push(std::move(chunk.lines[i]));
+                } else if (outSize != chunk.pos + shift) {
+                    // the text is behind the main script's lines: they move forward
+                    std::move(buf.begin() + static_cast<ptrdiff_t>(chunk.pos + shift),
+                              buf.begin() + static_cast<ptrdiff_t>(end + shift),
+                              buf.begin() + static_cast<ptrdiff_t>(outSize));
+                }
+                if (chunk.main) outSize += end - chunk.pos;
                 chunk.pos = end;
                 continue;
             }
@@ -154,17 +188,17 @@ bool TIncludeExpander<Line>::Expand(TLines& text) {
         const size_t at = chunk.pos++;
         const uint32_t generation = chunk.generation;
         const uint32_t origin = chunk.OriginAt(at);
-        Line line = std::move(chunk.lines[at]);
+        Line line = std::move(lineAt(chunk, at));
         if (gone(line, generation)) continue;
         if (IsIncludeOpening(line)) {
-            openings.push_back({out.size(), origin});
-            out.push_back(std::move(line));
+            openings.push_back({outSize, origin});
+            push(std::move(line));
             continue;
         }
         if (openings.empty() || !IsClosing(line)) {
-            if (trackScriptNames_ && IsScriptNameLine(line)) scripts.push_back(out.size());
-            if (hashLinesGoOnRerun_ && IsHashLine(line)) hashLines.push_back({out.size(), generation});
-            out.push_back(std::move(line));
+            if (trackScriptNames_ && IsScriptNameLine(line)) scripts.push_back(outSize);
+            if (hashLinesGoOnRerun_ && IsHashLine(line)) hashLines.push_back({outSize, generation});
+            push(std::move(line));
             continue;
         }
 
@@ -181,11 +215,11 @@ bool TIncludeExpander<Line>::Expand(TLines& text) {
         TLines lines;
         size_t nextHash = hashLines.size();
         while (nextHash > 0 && hashLines[nextHash - 1].at > open) --nextHash;
-        for (size_t i = open + 1; i < out.size(); ++i) {
+        for (size_t i = open + 1; i < outSize; ++i) {
             if (goneFromOut(i, nextHash)) continue;
             lines.clear();
             int entryOrigin = blockOrigin;
-            if (!ReadEntry(out[i], blockOrigin, lines, entryOrigin)) return false;
+            if (!ReadEntry(buf[i], blockOrigin, lines, entryOrigin)) return false;
             for (Line& l : lines)
                 if (ReduceIncludedLine(l, inComment)) {
                     spliced.lines.push_back(std::move(l));
@@ -193,7 +227,7 @@ bool TIncludeExpander<Line>::Expand(TLines& text) {
                 }
         }
         ++expansions;
-        out.resize(open);
+        outSize = open;
         while (!hashLines.empty() && hashLines.back().at >= open) hashLines.pop_back();
         openings.pop_back();
         while (!scripts.empty() && scripts.back() >= open) scripts.pop_back();
@@ -201,6 +235,7 @@ bool TIncludeExpander<Line>::Expand(TLines& text) {
         // there has a comment mark at its start or end any more.
         if (inComment) chunks.clear();
         if (spliced.lines.empty()) continue;
+        spliced.count = spliced.lines.size();
         findLastScript(spliced);
         chunks.push_back(std::move(spliced));
     }
@@ -211,16 +246,17 @@ bool TIncludeExpander<Line>::Expand(TLines& text) {
         return false;
     }
 
+    buf.resize(outSize);
     if (!hashLines.empty()) {
         size_t kept = 0, nextHash = 0;
-        for (size_t i = 0; i < out.size(); ++i) {
+        for (size_t i = 0; i < buf.size(); ++i) {
             if (goneFromOut(i, nextHash)) continue;
-            if (kept != i) out[kept] = std::move(out[i]);
+            if (kept != i) buf[kept] = std::move(buf[i]);
             ++kept;
         }
-        out.resize(kept);
+        buf.resize(kept);
     }
-    text = std::move(out);
+    text = std::move(buf);
     return true;
 }
 

@@ -361,21 +361,37 @@ size_t KeyLength(std::string_view name) {
     return n;
 }
 
+constexpr size_t ShapeCount = 64 * 256;
+
+// A name's length (up to 63) with its first character upper-cased, as a number below
+// ShapeCount.
+size_t ShapeOf(std::string_view name) {
+    unsigned char first = name.empty() ? 0 : static_cast<unsigned char>(name[0]);
+    if (first >= 'a' && first <= 'z') first = static_cast<unsigned char>(first - 'a' + 'A');
+    return std::min<size_t>(name.size(), 63) * 256 + first;
+}
+
 // Which objects of the linked array an item names by their key.
 std::vector<char> ObjectsNamedByItems(const TLineViews& items, const TLinkedObjects& linked) {
     // The item names, without the "OBJ" that both sides of the comparison would carry.
     std::unordered_set<std::string> names;
+    // The lengths and upper-cased first characters of the names: most keys that no item
+    // names are told apart by them without being looked up.
+    std::vector<char> shapes(ShapeCount, 0);
     for (size_t k = 1; k + 1 < items.size(); ++k) {
         const std::string item(items[k]);
         int64_t p = Pos("[", item);
         if (p == 0) p = Length(item) + 1;
-        names.insert(UpperCase(Copy(item, p + 1, Length(item) - 2 - p)));
+        const std::string& name = *names.insert(UpperCase(Copy(item, p + 1, Length(item) - 2 - p))).first;
+        shapes[ShapeOf(name)] = 1;
     }
     std::vector<char> keep(linked.objects.size(), 0);
     std::string key;
     for (size_t o = 0; o < linked.objects.size(); ++o) {
         const std::string_view name = linked.objects[o].name;
-        key.assign(name.substr(0, KeyLength(name)));
+        const std::string_view keyText = name.substr(0, KeyLength(name));
+        if (!shapes[ShapeOf(keyText)]) continue;
+        key.assign(keyText);
         UpperCaseInPlace(key);
         keep[o] = names.count(key) > 0;
     }

@@ -6,6 +6,10 @@
 
 #include <algorithm>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 bool Stopped = false;
@@ -46,13 +50,21 @@ size_t LeadingBlanks(std::string_view line) {
 
 // The length up to and including the first ";" or "{", else the whole length.
 size_t TerminatedLength(std::string_view line) {
-    size_t n = line.size();
-    if (n == 0) return 0;
-    if (const void* semicolon = std::memchr(line.data(), ';', n))
-        n = static_cast<size_t>(static_cast<const char*>(semicolon) - line.data());
-    if (const void* brace = std::memchr(line.data(), '{', n))
-        n = static_cast<size_t>(static_cast<const char*>(brace) - line.data());
-    return n < line.size() ? n + 1 : line.size();
+    const size_t n = line.size();
+    const char* p = line.data();
+    size_t i = 0;
+#if defined(__SSE2__)
+    const __m128i semicolon = _mm_set1_epi8(';'), brace = _mm_set1_epi8('{');
+    for (; i + 16 <= n; i += 16) {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+        const unsigned mask = static_cast<unsigned>(
+            _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(block, semicolon), _mm_cmpeq_epi8(block, brace))));
+        if (mask) return i + static_cast<size_t>(__builtin_ctz(mask)) + 1;
+    }
+#endif
+    for (; i < n; ++i)
+        if (p[i] == ';' || p[i] == '{') return i + 1;
+    return n;
 }
 
 }  // namespace
@@ -113,19 +125,20 @@ TContainerTag TContainerWalk::Step(std::string_view line, std::string& rewritten
         if (line.substr(1, n >= 2 ? n - 2 : 0) != "SHOWFORM") {
             container_ = std::string(line.substr(1, n >= 3 ? n - 3 : 0));
             rewritten = "BEGIN " + container_;
-            tag_ = ContainerTagOf(container_, tagCode_);
+            containerTag_ = ContainerTagOf(container_, tagCode_);
+            tag_ = containerTag_;
         } else {
             rewritten = "BEGIN SHOWFORM END";
             tag_ = TContainerTag::None;
         }
     } else if (first == '}') {
         rewritten = "END " + container_;
-        tag_ = ContainerTagOf(container_, tagCode_);
+        tag_ = containerTag_;
     } else {
         changed = false;
         if (first == '!')
             tag_ = TContainerTag::None;
-        else if (ContainerTagOf(container_, tagCode_) == TContainerTag::Object)
+        else if (containerTag_ == TContainerTag::Object)
             tag_ = TContainerTag::Object;
     }
     return tag_;
@@ -160,10 +173,14 @@ TTaggedText TagContainerLinesApart(TLineViews lines, bool tagCode, TTextStore te
     text.lines = std::move(lines);
     ReserveOnLargePages(text.tags, text.lines.size());
     std::string rewritten;
+    // the closing line of every object reads the same: its text is kept once
+    std::string_view added;
     for (std::string_view& line : text.lines) {
         bool changed = false;
         text.tags.push_back(walk.Step(line, rewritten, changed));
-        if (changed) line = text.texts.Add(rewritten);
+        if (!changed) continue;
+        if (added.data() == nullptr || added != rewritten) added = text.texts.Add(rewritten);
+        line = added;
     }
     return text;
 }

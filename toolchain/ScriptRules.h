@@ -67,6 +67,8 @@ public:
 private:
     bool tagCode_;
     std::string container_;
+    // ContainerTagOf(container_, tagCode_)
+    TContainerTag containerTag_ = TContainerTag::None;
     TContainerTag tag_ = TContainerTag::None;
 };
 void TagContainerLines(TLineArray& lines, bool tagCode);

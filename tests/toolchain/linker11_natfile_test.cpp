@@ -64,6 +64,39 @@ TEST_F(NativeCodeFile, Content) {
     EXPECT_EQ(NativeCodeFileName(), File());
 }
 
+// Big native code goes out in pieces: what is written is still every line with its CR LF,
+// also around lines longer than any piece and lines that meet a piece's end.
+TEST_F(NativeCodeFile, BigContentComesOutWhole) {
+    auto many = [](size_t count, size_t length) {
+        TLineArray lines;
+        for (size_t i = 0; i < count; ++i) lines.push_back(std::string(length, static_cast<char>('a' + i % 26)));
+        return lines;
+    };
+    auto joined = [](TLineArray first, const TLineArray& second) {
+        first.insert(first.end(), second.begin(), second.end());
+        return first;
+    };
+    const struct {
+        const char* name;
+        TLineArray lines;
+    } cases[] = {
+        {"short lines over several pieces", many(200000, 13)},
+        {"lines of every length up to 3000", [] {
+             TLineArray lines;
+             for (size_t n = 0; n < 3000; ++n) lines.push_back(std::string(n, 'x'));
+             return lines;
+         }()},
+        {"one line of 3 MB among short ones", joined(joined(many(5, 7), many(1, 3 << 20)), many(5, 7))},
+        {"long lines one after the other", many(12, 300000)},
+    };
+    for (const auto& c : cases) {
+        WriteNativeCodeFile(ViewsOf(c.lines));
+        std::string expected;
+        for (const std::string& line : c.lines) expected += line + "\r\n";
+        EXPECT_TRUE(ReadFileBytes(File()) == expected) << c.name;
+    }
+}
+
 TEST_F(NativeCodeFile, PlaceFollowsTheTemporaryFolder) {
     TempDir other;
     // TEMP is a Linux path, taken as written: a backslash is part of a name, and a folder

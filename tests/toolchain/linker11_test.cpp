@@ -103,6 +103,11 @@ TEST(Linker11Reductions, Rules) {
         {"hash in the first column only", {Head, "#note", "  #note", "a;"}, {"#note", "a;"}},
         {"leading blanks and tabs", {"  \t x = 1;", "\t \t", "a b \t", "\xA0x"}, {"x = 1;", "a b \t", "\xA0x"}},
         {"cut after the first ; or {", {"main { x", "x = 1;;", "property t=\"a;b\";", "a{;"}, {"main {", "x = 1;", "property t=\"a;", "a{"}},
+        {"cut in long lines",
+         {"0123456789abcde{", "0123456789abcdef;x", "property title=\"Button 12\"; free", "0123456789abcdefghijklmnopqrstuvwxyz",
+          "abcdefghijklmnopqrstuvwxyz{0123456789;", "0123456789abcdefghijklmnopqrstuvwxyz0123456789ABCDEF;;"},
+         {"0123456789abcde{", "0123456789abcdef;", "property title=\"Button 12\";", "0123456789abcdefghijklmnopqrstuvwxyz",
+          "abcdefghijklmnopqrstuvwxyz{", "0123456789abcdefghijklmnopqrstuvwxyz0123456789ABCDEF;"}},
         {"three-line comment", {"/*", "text", "*/", "a;"}, {"a;"}},
         {"closing mark ends a text line", {"/*", "text */", "a;"}, {"a;"}},
         {"one-line comment stays open", {"/* c */", "b;", "c;", "d */", "e;"}, {"e;"}},
@@ -128,6 +133,16 @@ TEST(ScriptText, ViewsSplitLikeTheTextFileReader) {
         for (int k = 0; k < 40; ++k) {
             seed = seed * 1103515245u + 12345u;
             t += alphabet[(seed >> 16) % alphabet.size()];
+        }
+        texts.push_back(t);
+    }
+    // lengths around the splitter's 16-byte steps, with breaks few or many
+    for (int length = 0; length < 200; ++length) {
+        std::string t;
+        for (int k = 0; k < length; ++k) {
+            seed = seed * 1103515245u + 12345u;
+            const unsigned r = (seed >> 16) % 64;
+            t += r < 3 ? '\n' : r < 5 ? '\r' : r == 5 ? '\x1a' : static_cast<char>('a' + r % 26);
         }
         texts.push_back(t);
     }
