@@ -16,6 +16,12 @@ const mode_t ProcessUmask = [] {
     return mask;
 }();
 
+}  // namespace
+
+mode_t ProcessFileMask() { return ProcessUmask; }
+
+namespace {
+
 [[noreturn]] void RaiseCreateError(const std::string& path, int err) {
     throw EFCreateError(Format("Cannot create file \"%s\". %s", {path, InOutErrorText(err)}));
 }

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <exception>
 #include <string>
+#include <sys/types.h>
 #include <vector>
 
 // Base of every error the platform raises; Message() is the text the error box shows.
@@ -114,6 +115,8 @@ std::string ReadStreamFile(const std::string& path, uint64_t maxSize = UINT64_MA
 // file's mode. On any failure the new file is removed, the old one stays as it was, and
 // EFCreateError "Cannot create file "%s". %s" is raised.
 void WriteFileReplacing(const std::string& path, const void* data, size_t size);
+// The process's file mode mask as it was when the program started.
+mode_t ProcessFileMask();
 
 // Raises EInOutError with the platform's text for an OS error number ("File not found", ...).
 [[noreturn]] void RaiseInOutError(int osError);

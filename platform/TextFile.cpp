@@ -58,35 +58,77 @@ bool WriteAll(int fd, std::string_view bytes) {
     return true;
 }
 
-}  // namespace
+// The text goes out in pieces of about this size, never as one copy of the whole; it
+// stays below the size that the allocator maps fresh from the system, so the piece is
+// heap memory that was in use before instead of new pages.
+constexpr size_t Piece = size_t(120) << 10;
 
-void WriteTextLinesAndClose(int fd, const std::vector<std::string_view>& lines) {
-    // the text goes out in pieces of about this size, never as one copy of the whole; it
-    // stays below the size that the allocator maps fresh from the system, so the piece is
-    // heap memory that was in use before instead of new pages
-    constexpr size_t Piece = size_t(120) << 10;
+// Hands each line followed by CR LF to take, joined into consecutive pieces of about
+// Piece bytes (a longer line is a piece of its own); stops at the first piece that take
+// refuses and returns false.
+template <class Take>
+bool ForEachPiece(const std::vector<std::string_view>& lines, Take take) {
     std::string text;
     text.reserve(Piece + 2);
     auto flush = [&] {
-        if (!WriteAll(fd, text)) {
-            int err = errno;
-            ::close(fd);
-            RaiseInOutError(err);
-        }
+        const bool taken = text.empty() || take(std::string_view(text));
         text.clear();
+        return taken;
     };
     for (std::string_view line : lines) {
         if (line.size() >= Piece) {
-            flush();
+            if (!flush()) return false;
             text.assign(line);
             text += "\r\n";
-            flush();
+            if (!flush()) return false;
             continue;
         }
-        if (text.size() + line.size() + 2 > Piece) flush();
+        if (text.size() + line.size() + 2 > Piece && !flush()) return false;
         text += line;
         text += "\r\n";
     }
-    flush();
+    return flush();
+}
+
+// Reads exactly size bytes; false when the file ends before or cannot be read.
+bool ReadExactly(int fd, char* data, size_t size) {
+    while (size > 0) {
+        ssize_t n = ::read(fd, data, size);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        data += n;
+        size -= static_cast<size_t>(n);
+    }
+    return true;
+}
+
+}  // namespace
+
+void WriteTextLinesAndClose(int fd, const std::vector<std::string_view>& lines) {
+    int err = 0;
+    if (!ForEachPiece(lines, [&](std::string_view piece) {
+            if (WriteAll(fd, piece)) return true;
+            err = errno;
+            return false;
+        })) {
+        ::close(fd);
+        RaiseInOutError(err);
+    }
     if (::close(fd) != 0) RaiseInOutError(errno);
+}
+
+bool FileHoldsTextLines(int fd, const std::vector<std::string_view>& lines) {
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    uint64_t size = 0;
+    for (std::string_view line : lines) size += line.size() + 2;
+    if (static_cast<uint64_t>(st.st_size) != size) return false;
+    if (::lseek(fd, 0, SEEK_SET) != 0) return false;
+    std::string read;
+    const bool same = ForEachPiece(lines, [&](std::string_view piece) {
+        read.resize(piece.size());
+        return ReadExactly(fd, read.data(), piece.size()) && std::string_view(read) == piece;
+    });
+    char more;
+    return same && ::read(fd, &more, 1) == 0;
 }

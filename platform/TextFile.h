@@ -24,3 +24,6 @@ void ReserveOnLargePages(Vector& v, size_t n) {
 // Writes each line followed by CR LF to an open file descriptor and closes it, also when
 // writing fails. Raises EInOutError.
 void WriteTextLinesAndClose(int fd, const std::vector<std::string_view>& lines);
+// True when the file open on fd for reading holds exactly what WriteTextLinesAndClose
+// writes for the lines, read from its start; false also when it cannot be read.
+bool FileHoldsTextLines(int fd, const std::vector<std::string_view>& lines);

@@ -102,6 +102,22 @@ int OpenLocked(int dfd, const std::string& name) {
     }
 }
 
+// True when the locked file fd already is what a write of the lines would leave under the
+// name: the same bytes, and the mode and group that the new file would get. Writing it
+// again would then change nothing but its times and its inode.
+bool HoldsAlready(int dfd, const std::string& name, int fd, const TLineViews& lines) {
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || (st.st_mode & 07777) != (0600 & ~ProcessFileMask()) || st.st_gid != ::getegid())
+        return false;
+    const int rfd = ::openat(dfd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (rfd < 0) return false;
+    struct stat now;
+    const bool same = ::fstat(rfd, &now) == 0 && now.st_dev == st.st_dev && now.st_ino == st.st_ino &&
+                      FileHoldsTextLines(rfd, lines);
+    ::close(rfd);
+    return same;
+}
+
 }  // namespace
 
 std::string NativeCodeFileName() { return ResolvePathBelow(NativeCodeFolder(), NativeCodeName); }
@@ -116,6 +132,11 @@ void WriteNativeCodeFile(const TLineViews& nativeCode) {
         fd = OpenLocked(dfd, name);
         // The lock covers the new file too; one left by a killed run goes first.
         ::unlinkat(dfd, newName.c_str(), 0);
+        if (HoldsAlready(dfd, name, fd, nativeCode)) {
+            ::close(fd);
+            ::close(dfd);
+            return;
+        }
         int nfd = ::openat(dfd, newName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (nfd < 0) RaiseInOutError(errno);
         try {

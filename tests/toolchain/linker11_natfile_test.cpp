@@ -97,6 +97,58 @@ TEST_F(NativeCodeFile, BigContentComesOutWhole) {
     }
 }
 
+// Writing again what the file holds leaves the file itself alone (the same inode), with
+// every step around it still taken; anything that differs, in the bytes or in the mode,
+// replaces it.
+TEST_F(NativeCodeFile, SameTextLeavesTheFileAsItIs) {
+    TLineArray lines;
+    for (int i = 0; i < 60000; ++i) lines.push_back("line " + std::to_string(i));
+    auto changed = [&](size_t at) {
+        TLineArray other = lines;
+        other[at].back() = 'x';
+        return other;
+    };
+    auto bytesOf = [](const TLineArray& of) {
+        std::string bytes;
+        for (const std::string& line : of) bytes += line + "\r\n";
+        return bytes;
+    };
+    const mode_t newMode = 0600 & ~ProcessFileMask();
+    const struct {
+        const char* name;
+        std::function<void()> change;  // done to the written file before the second write
+        TLineArray second;
+        bool kept;
+    } cases[] = {
+        {"same lines", [] {}, lines, true},
+        {"a new file left by a killed run", [&] { temp_.write("TVKSCRIPT/TVKNATCODE_.new", "half"); }, lines, true},
+        {"the folder opened up", [&] { ::chmod(Folder().c_str(), 0755); }, lines, true},
+        {"a byte differs in the first piece", [] {}, changed(3), false},
+        {"a byte differs in the last piece", [] {}, changed(lines.size() - 1), false},
+        {"a line fewer", [] {}, TLineArray(lines.begin(), lines.end() - 1), false},
+        {"the file has more at its end", [&] { std::ofstream(File(), std::ios::app) << "x\r\n"; }, lines, false},
+        {"the file changed in place", [&] { std::fstream(File(), std::ios::in | std::ios::out) << "LINE"; }, lines,
+         false},
+        {"the file's mode changed", [&] { ::chmod(File().c_str(), 0644); }, lines, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(Folder());
+        WriteNativeCodeFile(ViewsOf(lines));
+        c.change();
+        struct stat before, after;
+        ASSERT_EQ(::stat(File().c_str(), &before), 0);
+        WriteNativeCodeFile(ViewsOf(c.second));
+        ASSERT_EQ(::stat(File().c_str(), &after), 0);
+        EXPECT_EQ(after.st_ino == before.st_ino, c.kept);
+        EXPECT_TRUE(ReadFileBytes(File()) == bytesOf(c.second));
+        EXPECT_EQ(after.st_mode & 07777, newMode);
+        EXPECT_FALSE(FileExists(File() + ".new"));
+        ASSERT_EQ(::stat(Folder().c_str(), &after), 0);
+        EXPECT_EQ(after.st_mode & 07777, 0700u);
+    }
+}
+
 TEST_F(NativeCodeFile, PlaceFollowsTheTemporaryFolder) {
     TempDir other;
     // TEMP is a Linux path, taken as written: a backslash is part of a name, and a folder
@@ -267,7 +319,10 @@ TEST_F(NativeCodeFile, SecondWriterWaitsForTheFirst) {
     const struct {
         const char* name;
         bool released;
-    } cases[] = {{"released while it waits", true}, {"held throughout", false}};
+        const char* second;
+    } cases[] = {{"released while it waits", true, "second"},
+                 {"held throughout", false, "second"},
+                 {"held throughout, the same text", false, "first"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         WriteNativeCodeFile({"first"});
@@ -281,10 +336,10 @@ TEST_F(NativeCodeFile, SecondWriterWaitsForTheFirst) {
             ::close(fd);
         });
         if (c.released) {
-            WriteNativeCodeFile({"second"});
-            EXPECT_EQ(ReadFileBytes(File()), "second\r\n");
+            WriteNativeCodeFile({c.second});
+            EXPECT_EQ(ReadFileBytes(File()), std::string(c.second) + "\r\n");
         } else {
-            EXPECT_THROW(WriteNativeCodeFile({"second"}), EInOutError);
+            EXPECT_THROW(WriteNativeCodeFile({c.second}), EInOutError);
             EXPECT_EQ(ReadFileBytes(File()), "first\r\n");
         }
         holder.join();
