@@ -3,8 +3,14 @@
 // then dropped, and only the empty window is built. The same script without its objects
 // is run in turn with it, and its time and peak are taken off. Sizes of 1 and 10 MB per
 // pipeline (TOVAK_TOOLCHAIN_MB lists others); each figure is the best of interleaved runs
-// (60 at 1 MB, fewer for larger sizes, at least five). Beside them, the plain read-and-split of the same file in a fresh
-// process: into views (one text, views of its lines) and into strings.
+// (TOVAK_TOOLCHAIN_ROUNDS at 1 MB, 400 unless set, fewer for larger sizes, at least ten).
+// The rounds also fall into four interleaved quarters, each with its own figure: their
+// lowest and highest show how far the figure can be trusted. A second figure takes the
+// two runs of each round as a pair: the median of the pairs' differences, with the range
+// that holds the true median at 95% (paired_ms, paired_lo_ms, paired_hi_ms), and its
+// ratio of the sizes. Beside them, the plain
+// read-and-split of the same file in a fresh process: into views (one text, views of its
+// lines) and into strings.
 //
 // TOVAK_BIN names the program (default: bin/tovak beside the benchmark's folder).
 #include "ChildPeak.h"
@@ -16,6 +22,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -126,8 +133,27 @@ double ReadAndSplitSeconds(const std::string& path, bool views) {
     return best;
 }
 
+const int Quarters = 4;
+
+// Rounds of both scripts at a size: TOVAK_TOOLCHAIN_ROUNDS at 1 MB (400 unless set), fewer
+// for larger scripts, at least ten.
+int RoundsAt(int megabytes) {
+    const char* r = std::getenv("TOVAK_TOOLCHAIN_ROUNDS");
+    const int atOne = r ? std::max(1, std::atoi(r)) : 400;
+    return std::max(10, atOne / std::max(megabytes, 1));
+}
+
+// Keeps the best time and the highest peak of both samples in into.
+void Merge(TSample& into, const TSample& sample) {
+    into.seconds = std::min(into.seconds, sample.seconds);
+    into.peakMB = std::max(into.peakMB, sample.peakMB);
+    into.ok = into.ok && sample.ok;
+}
+
 // Toolchain seconds per pipeline and size, for the ratio of the sizes.
 std::map<std::pair<bool, int>, double> Seconds;
+// The same from the paired runs.
+std::map<std::pair<bool, int>, double> Paired;
 
 void BM_ToolchainProcess(benchmark::State& state) {
     const bool v119 = state.range(0) == 119;
@@ -138,10 +164,24 @@ void BM_ToolchainProcess(benchmark::State& state) {
     const std::string empty = WriteScript(folder / "empty", v119, 0);
     const double scriptMB = static_cast<double>(fs::file_size(full)) / 1048576.0;
     TSample withObjects, without;
+    // the same rounds again, in four interleaved quarters
+    TSample quarterWith[Quarters], quarterWithout[Quarters];
+    std::vector<double> pairs;
     for (auto _ : state) {
-        for (int r = 0; r < std::max(Rounds, 60 / std::max(megabytes, 1)); ++r) {
-            RunOnce(empty, (folder / "empty").string(), without);
-            RunOnce(full, (folder / "full").string(), withObjects);
+        const int rounds = RoundsAt(megabytes);
+        for (int r = 0; r < rounds; ++r) {
+            TSample e, f;
+            // the order swaps each round, so neither side always runs right after the other
+            if (r % 2 == 0) {
+                RunOnce(empty, (folder / "empty").string(), e);
+                RunOnce(full, (folder / "full").string(), f);
+            } else {
+                RunOnce(full, (folder / "full").string(), f);
+                RunOnce(empty, (folder / "empty").string(), e);
+            }
+            for (TSample* into : {&without, &quarterWithout[r % Quarters]}) Merge(*into, e);
+            for (TSample* into : {&withObjects, &quarterWith[r % Quarters]}) Merge(*into, f);
+            if (e.ok && f.ok) pairs.push_back(f.seconds - e.seconds);
         }
         state.SetIterationTime(withObjects.seconds);
     }
@@ -156,6 +196,26 @@ void BM_ToolchainProcess(benchmark::State& state) {
     Seconds[{v119, megabytes}] = toolchain;
     state.counters["script_MB"] = scriptMB;
     state.counters["toolchain_ms"] = toolchain * 1000.0;
+    double lowest = 1e9, highest = -1e9;
+    for (int q = 0; q < Quarters; ++q) {
+        const double t = quarterWith[q].seconds - quarterWithout[q].seconds;
+        lowest = std::min(lowest, t);
+        highest = std::max(highest, t);
+    }
+    state.counters["quarters_lo_ms"] = lowest * 1000.0;
+    state.counters["quarters_hi_ms"] = highest * 1000.0;
+    std::sort(pairs.begin(), pairs.end());
+    const size_t n = pairs.size();
+    const double median = n % 2 ? pairs[n / 2] : (pairs[n / 2 - 1] + pairs[n / 2]) / 2;
+    // the order statistics around the median that hold it at 95%
+    const size_t reach = static_cast<size_t>(0.98 * std::sqrt(static_cast<double>(n)) + 1);
+    state.counters["paired_ms"] = median * 1000.0;
+    state.counters["paired_lo_ms"] = pairs[n / 2 > reach ? n / 2 - reach : 0] * 1000.0;
+    state.counters["paired_hi_ms"] = pairs[std::min(n - 1, n / 2 + reach)] * 1000.0;
+    Paired[{v119, megabytes}] = median;
+    const auto smallerPaired = Paired.find({v119, megabytes / 10});
+    if (smallerPaired != Paired.end() && smallerPaired->second > 0)
+        state.counters["paired_time_ratio"] = median / smallerPaired->second;
     if (toolchain > 0) state.counters["MB_per_s"] = scriptMB / toolchain;
     state.counters["peak_over_empty_x"] = (withObjects.peakMB - without.peakMB) / scriptMB;
     if (views > 0) state.counters["split_views_MB_per_s"] = scriptMB / views;
