@@ -4,6 +4,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <cmath>
+
 // The native code is dropped here instead of being run (set before main: a plain pointer).
 namespace {
 const TNativeCodeReceiver DropNativeCode =
@@ -29,4 +32,16 @@ void WriteButtonObject(std::ostream& out, int i) {
     out << "        event onclick=onclose;\r\n";
     out << "    }\r\n";
     if (i % 10 == 0) out << "    Unused" << i << " {\r\n        property title=\"x\";\r\n    }\r\n";
+}
+
+TMedianRange MedianWithRange(std::vector<double> values) {
+    TMedianRange r;
+    const size_t n = values.size();
+    if (n == 0) return r;
+    std::sort(values.begin(), values.end());
+    r.median = n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+    const size_t reach = static_cast<size_t>(0.98 * std::sqrt(static_cast<double>(n)) + 1);
+    r.low = values[n / 2 > reach ? n / 2 - reach : 0];
+    r.high = values[std::min(n - 1, n / 2 + reach)];
+    return r;
 }

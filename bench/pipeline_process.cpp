@@ -22,7 +22,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -204,14 +203,11 @@ void BM_ToolchainProcess(benchmark::State& state) {
     }
     state.counters["quarters_lo_ms"] = lowest * 1000.0;
     state.counters["quarters_hi_ms"] = highest * 1000.0;
-    std::sort(pairs.begin(), pairs.end());
-    const size_t n = pairs.size();
-    const double median = n % 2 ? pairs[n / 2] : (pairs[n / 2 - 1] + pairs[n / 2]) / 2;
-    // the order statistics around the median that hold it at 95%
-    const size_t reach = static_cast<size_t>(0.98 * std::sqrt(static_cast<double>(n)) + 1);
+    const TMedianRange paired = MedianWithRange(pairs);
+    const double median = paired.median;
     state.counters["paired_ms"] = median * 1000.0;
-    state.counters["paired_lo_ms"] = pairs[n / 2 > reach ? n / 2 - reach : 0] * 1000.0;
-    state.counters["paired_hi_ms"] = pairs[std::min(n - 1, n / 2 + reach)] * 1000.0;
+    state.counters["paired_lo_ms"] = paired.low * 1000.0;
+    state.counters["paired_hi_ms"] = paired.high * 1000.0;
     Paired[{v119, megabytes}] = median;
     const auto smallerPaired = Paired.find({v119, megabytes / 10});
     if (smallerPaired != Paired.end() && smallerPaired->second > 0)

@@ -6,7 +6,8 @@
 // 5x steps, peak memory and peak above an empty run, and the ratios to a plain
 // read-and-split of the same file and to bare_qt_buttons, a plain Qt program that shows
 // and paints the same window with as many buttons and ends at the same point (its time,
-// its peak, and its peak above its own run with none).
+// its peak, and its peak above its own run with none). Beside the ratio of the fastest runs,
+// the median of the ratios of the rounds' two runs, with the range that holds it at 95%.
 //
 // TOVAK_BIN names the program (default: bin/tovak beside the benchmark's folder);
 // TOVAK_WHOLE_RUN_TIMEOUT ends a run after that many seconds (default 60), and the
@@ -233,6 +234,7 @@ void BM_WholeRun(benchmark::State& state) {
     const int rounds = RoundsAt(megabytes);
     TRun last, peer;
     double seconds = 0, peak = 0;
+    std::vector<double> ratios;  // of the two runs of each round
     for (auto _ : state) {
         for (int round = 0; round < rounds; ++round) {
             last = RunProgram({Program(), path}, folder.string());
@@ -245,6 +247,7 @@ void BM_WholeRun(benchmark::State& state) {
                 break;
             }
             peer.seconds = round == 0 ? p.seconds : std::min(peer.seconds, p.seconds);
+            ratios.push_back(last.seconds / p.seconds);
             peer.peakMB = std::max(peer.peakMB, p.peakMB);
             peer.finished = true;
             peer.exitCode = 0;
@@ -282,6 +285,10 @@ void BM_WholeRun(benchmark::State& state) {
     }
     state.counters["qt_ms"] = peer.seconds * 1000.0;
     state.counters["tovak_to_qt"] = seconds / peer.seconds;
+    const TMedianRange paired = MedianWithRange(ratios);
+    state.counters["paired_to_qt"] = paired.median;
+    state.counters["paired_to_qt_lo"] = paired.low;
+    state.counters["paired_to_qt_hi"] = paired.high;
     state.counters["qt_peak_MB"] = peer.peakMB;
     const double qtOver = peer.peakMB - PeerEmptyPeakMB;
     state.counters["qt_peak_over_empty_MB"] = qtOver;
